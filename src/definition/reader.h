@@ -1,0 +1,41 @@
+// The definition conversion: a definition text, as written and perhaps
+// edited, back into a settings file's key line.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "keys/key_code.h"
+#include "platform/path.h"
+
+namespace tembo {
+
+// Definition files are read through a line buffer of this size.
+inline constexpr std::size_t DEFINITION_LINE_BUFFER = 512;
+
+// Reads the definition file at `path` and writes its key line, and a line
+// end, to standard output. Ends the program on any error in the file.
+void convert_definition_file(const ResolvedPath& path);
+
+// The table that the definition file fills. Ends the program with the
+// message and the place of the first faulty line, status 255.
+KeyTable read_definition_file(const ResolvedPath& path);
+
+// What one line of a definition text holds.
+enum class LineFault { NONE, FUNCTION_NUMBER, FIRST_KEY, SECOND_KEY };
+
+struct DefinitionLine {
+  LineFault fault = LineFault::NONE;
+  bool assigns = false;  // false for a comment line
+  int number = 0;
+  KeyAssignment keys;
+};
+
+// Reads one piece of a definition text, its line end included if it has one.
+DefinitionLine parse_definition_line(std::string_view line);
+
+// The message for a fault, as written to standard error.
+std::string_view line_fault_message(LineFault fault);
+
+}  // namespace tembo

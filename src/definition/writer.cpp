@@ -1,0 +1,105 @@
+#include "definition/writer.h"
+
+#include <cstdio>
+
+#include "definition/output.h"
+#include "keys/catalogue.h"
+#include "keys/notation.h"
+#include "platform/dos_text.h"
+#include "platform/host.h"
+#include "settings/key_line.h"
+
+namespace tembo {
+
+namespace {
+
+constexpr std::size_t HEADER_FIELD_WIDTH = 56;
+
+constexpr std::string_view RULE =
+    ";---------------------------------------------------------------------------\n";
+
+constexpr std::string_view LEGEND =
+    ";\n"
+    ";---------------------------------------------------------------------------\n"
+    "; (1) 文字キー（@, A～Z, [, \\, ], ^, _）は，CTRLキーと組み合わせた指定だ\n"
+    ";     けが可能です。（例: ^@, ^A, ^Z, ^[, ^_）\n"
+    ";\n"
+    "; (2) 機能キー（(3)参照）は，次のような指定が可能です。\n"
+    ";\n"
+    ";       a. そのキー単独                           （例: [BS]   ）\n"
+    ";       b. SHIFTキーと組み合わせた指定            （例: \\[BS]  ）\n"
+    ";       c. CTRLキーと組み合わせた指定             （例: ^[BS]  ）\n"
+    ";       d. SHIFT+CTRLキーと組み合わせた指定       （例: \\^[BS] ）\n"
+    ";\n"
+    "; (3) 機能キーの指定には，次の表現を使って下さい。（ ）内の表現も使うこと\n"
+    ";     ができます。大文字・小文字の区別はしません。\n"
+    ";\n"
+    ";       [SPC]（[SPACE]） [BS]             [TAB]            [ESC]\n"
+    ";       [CR]（[RET]）    [F01]            [F02]            [F03]\n"
+    ";       [F04]            [F05]            [F06]            [F07]\n"
+    ";       [F08]            [F09]            [F10]            [VF1]\n"
+    ";       [VF2]            [VF3]            [VF4]            [VF5]\n"
+    ";       [XFER]           [NFER]           [INS]            [DEL]\n"
+    ";       [RLUP]（[ROLLUP]）                [RLDN]（[ROLLDOWN]）\n"
+    ";       [UP]             [<--]（[LEFT]）  [-->]（[RIGHT]） [DOWN]\n"
+    ";       [CLR]（[HOME], [HOMECLR]）        [HELP]\n"
+    ";\n"
+    "; (4) キーを定義しない場合は，\"--\" を指定して下さい。なお，文字キー・機能\n"
+    ";     キーの前に付ける \\, ^, @ の順序は自由です。\n";
+
+}  // namespace
+
+std::string timestamp_text(DosFileTime time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d %02d:%02d:%02d",
+                (time.date >> 9) + 80, time.date >> 5 & 0xF, time.date & 0x1F,
+                time.time >> 11, time.time >> 5 & 0x3F, (time.time & 0x1F) * 2);
+  return text;
+}
+
+std::string file_timestamp_text(const std::string& host_path) {
+  DosFileTime time;
+  read_file_time(host_path, time);
+  return timestamp_text(time);
+}
+
+void write_definition_file(std::string_view shown_path, std::string_view timestamp,
+                           const KeyTable& table) {
+  std::string header_field = "〔";
+  header_field += shown_path;
+  header_field += "  ";
+  header_field += timestamp;
+  header_field += "〕\n";
+  std::string header = ";■ ATOK9Win キー定義";
+  if (header_field.size() < HEADER_FIELD_WIDTH) {
+    header.append(HEADER_FIELD_WIDTH - header_field.size(), ' ');
+  }
+  header += header_field;
+  write_output(header);
+  write_output(RULE);
+
+  std::string line;
+  for (int number = 1; number <= FUNCTION_COUNT; ++number) {
+    write_output(group_heading_before(number));
+    const CatalogueEntry& entry = entry_for_number(number);
+    line = entry.label;
+    line += '\t';
+    line += format_key_code(table[number].first);
+    line += "\t\t";
+    line += format_key_code(table[number].second);
+    line += "\t\t; ";
+    line += entry.description;
+    line += '\n';
+    write_output(line);
+  }
+  write_output(LEGEND);
+}
+
+void convert_settings_file(const ResolvedPath& path) {
+  const std::string key_line = find_key_line(path);
+  const std::string timestamp = file_timestamp_text(path.host);
+  write_definition_file(path.shown, timestamp, decode_key_line(key_line));
+  finish_output();
+}
+
+}  // namespace tembo

@@ -1,0 +1,30 @@
+// The settings conversion: a settings file's key line as an annotated,
+// editable definition text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "keys/key_code.h"
+#include "platform/file_time.h"
+#include "platform/path.h"
+
+namespace tembo {
+
+// Writes the definition text of the settings file at `path` to standard
+// output. Ends the program when the file has no usable key line.
+void convert_settings_file(const ResolvedPath& path);
+
+// "yy-mm-dd hh:mm:ss": the year counted from 1900 (three digits from 2000
+// on), the second always even.
+std::string timestamp_text(DosFileTime time);
+
+// The time stamp of the file's last write; "80-00-00 00:00:00" when it
+// cannot be read.
+std::string file_timestamp_text(const std::string& host_path);
+
+// Header, rule, the 224 entries under their group headings, and the legend.
+void write_definition_file(std::string_view shown_path, std::string_view timestamp,
+                           const KeyTable& table);
+
+}  // namespace tembo

@@ -1,0 +1,114 @@
+#include "keys/notation.h"
+
+#include <cstdint>
+
+namespace tembo {
+
+namespace {
+
+struct KeyName {
+  std::string_view name;
+  std::uint8_t number;
+};
+
+constexpr std::uint8_t SPACE_NUMBER = 32;
+
+// Named keys, in the order they are compared. A key is written with the
+// first name that carries its number, in brackets.
+constexpr KeyName KEY_NAMES[] = {
+    {"SPC", 32},    {"SPACE", 32},
+    {"BS", 8},
+    {"TAB", 9},
+    {"CR", 13},     {"RET", 13},
+    {"ESC", 27},
+    {"F01", 33},    {"F02", 34},    {"F03", 35},    {"F04", 36},    {"F05", 37},
+    {"F06", 38},    {"F07", 39},    {"F08", 40},    {"F09", 41},    {"F10", 42},
+    {"VF1", 43},    {"VF2", 44},    {"VF3", 45},    {"VF4", 46},    {"VF5", 47},
+    {"XFER", 96},
+    {"RLUP", 97},   {"ROLLUP", 97},
+    {"RLDN", 98},   {"ROLLDOWN", 98},
+    {"INS", 99},
+    {"DEL", 100},
+    {"UP", 101},
+    {"<--", 102},   {"LEFT", 102},
+    {"-->", 103},   {"RIGHT", 103},
+    {"DOWN", 104},
+    {"CLR", 105},   {"HOME", 105},  {"HOMECLR", 105},
+    {"HELP", 106},
+    {"NFER", 107},
+};
+
+const KeyName* find_name(std::string_view name) {
+  for (const KeyName& key : KEY_NAMES) {
+    if (key.name == name) return &key;
+  }
+  return nullptr;
+}
+
+const KeyName* find_number(std::uint8_t number) {
+  for (const KeyName& key : KEY_NAMES) {
+    if (key.number == number) return &key;
+  }
+  return nullptr;
+}
+
+char upper(char byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
+
+}  // namespace
+
+KeyCode parse_key_notation(std::string_view token) {
+  if (token.empty() || token.front() == '-') return KEY_UNDEFINED;
+  std::uint8_t modifier = 0;  // prefixes add, wrapping at 256
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    const char byte = upper(token[i]);
+    const bool more = i + 1 < token.size();
+    if (byte == '\\' && more) {
+      modifier += KEY_FLAG_SHIFT;
+    } else if (byte == '^' && more) {
+      modifier += KEY_FLAG_CTRL;
+    } else if (byte == '[' && more) {
+      modifier += KEY_FLAG_FUNCTION;
+      std::size_t start = i + 1;
+      while (start < token.size() && token[start] == ']') ++start;
+      std::size_t stop = start;
+      while (stop < token.size() && token[stop] != ']') ++stop;
+      std::string name;
+      for (std::size_t j = start; j < stop; ++j) name += upper(token[j]);
+      // An empty name is in no table: number 0, the flag kept.
+      std::uint8_t number = 0;
+      if (const KeyName* key = find_name(name)) {
+        number = key->number;
+        if (number == SPACE_NUMBER) modifier -= KEY_FLAG_FUNCTION;
+      }
+      return make_key_code(modifier, number);
+    } else {
+      // A character key: '@' to '_', and the token's last byte.
+      if (byte < '@' || byte > '_' || more) return KEY_BAD_CHARACTER;
+      return make_key_code(modifier, static_cast<std::uint8_t>(byte - '@'));
+    }
+  }
+  return make_key_code(modifier, 0);  // not reached: a prefix needs a byte after it
+}
+
+std::string format_key_code(KeyCode code) {
+  if (code == KEY_UNDEFINED) return "--  ";
+  const std::uint8_t modifier = code >> 8;
+  const std::uint8_t number = code & 0xFF;
+  std::string text;
+  if (modifier & KEY_FLAG_SHIFT) text += '\\';
+  if (modifier & KEY_FLAG_CTRL) text += '^';
+  if (number == SPACE_NUMBER) {
+    text += "[SPC]";
+  } else if ((modifier & 0x03) == 0) {
+    if (number <= 31) text += static_cast<char>('@' + number);
+  } else if (const KeyName* key = find_number(number)) {
+    text += '[';
+    text += key->name;
+    text += ']';
+  } else {
+    text += "????";
+  }
+  return text;
+}
+
+}  // namespace tembo

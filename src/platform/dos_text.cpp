@@ -1,0 +1,139 @@
+#include "platform/dos_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/host.h"
+
+namespace tembo {
+
+namespace {
+
+constexpr char CTRL_Z = 0x1A;
+
+// Appends `text` to `out` with every LF turned into CR LF. Returns the
+// number of bytes written, which `out` must have room for (2 x text).
+std::size_t to_dos_text(std::string_view text, char* out) {
+  char* start = out;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* stop = lf ? lf : end;
+    std::memcpy(out, p, stop - p);
+    out += stop - p;
+    if (!lf) break;
+    *out++ = '\r';
+    *out++ = '\n';
+    p = lf + 1;
+  }
+  return out - start;
+}
+
+// Standard output's buffer; zero-initialised, so nothing runs at start-up.
+constexpr std::size_t OUTPUT_BUFFER_BYTES = 32 * 1024;
+char output_buffer[OUTPUT_BUFFER_BYTES];
+std::size_t output_used = 0;
+bool output_failed = false;
+
+void drain_output() {
+  if (output_used != 0 && !output_failed &&
+      !write_bytes(Stream::OUTPUT, output_buffer, output_used)) {
+    output_failed = true;
+  }
+  output_used = 0;
+}
+
+}  // namespace
+
+bool DosTextReader::open(const std::string& host_path) {
+  close();
+  handle_ = open_for_reading(host_path);
+  begin_ = end_ = 0;
+  at_end_ = handle_ < 0;
+  return handle_ >= 0;
+}
+
+void DosTextReader::close() {
+  if (handle_ >= 0) close_file(handle_);
+  handle_ = -1;
+  at_end_ = true;
+}
+
+void DosTextReader::fill(std::size_t wanted) {
+  std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+  end_ -= begin_;
+  begin_ = 0;
+  while (!at_end_ && end_ < wanted) {
+    const long count = read_bytes(handle_, buffer_ + end_, BUFFER_BYTES - end_);
+    if (count <= 0) {
+      at_end_ = true;
+    } else {
+      end_ += static_cast<std::size_t>(count);
+    }
+  }
+}
+
+bool DosTextReader::next_piece(std::size_t max_bytes, std::string_view& piece) {
+  // A CR LF pair is one byte of the piece, so up to max_bytes + 1 raw bytes
+  // can make one.
+  if (end_ - begin_ <= max_bytes && !at_end_) fill(max_bytes + 1);
+  char* const p = buffer_ + begin_;
+  const std::size_t window = std::min(end_ - begin_, max_bytes + 1);
+
+  const char* lf = static_cast<const char*>(std::memchr(p, '\n', window));
+  std::size_t raw = std::min(window, max_bytes);
+  if (lf && (static_cast<std::size_t>(lf - p) < max_bytes || lf[-1] == '\r')) {
+    raw = lf - p + 1;
+  } else {
+    lf = nullptr;
+  }
+  if (const char* z = static_cast<const char*>(std::memchr(p, CTRL_Z, raw))) {
+    raw = z - p;
+    lf = nullptr;
+    end_ = begin_ + raw;
+    at_end_ = true;
+  }
+  if (raw == 0) return false;
+
+  std::size_t length = raw;
+  if (lf && raw >= 2 && p[raw - 2] == '\r') {
+    p[raw - 2] = '\n';
+    length = raw - 1;
+  }
+  begin_ += raw;
+  piece = std::string_view(p, length);
+  return true;
+}
+
+void write_output(std::string_view text) {
+  while (!text.empty()) {
+    // Each byte may become two; take what surely fits.
+    const std::size_t room = (OUTPUT_BUFFER_BYTES - output_used) / 2;
+    if (room == 0) {
+      drain_output();
+      continue;
+    }
+    const std::size_t take = std::min(room, text.size());
+    output_used += to_dos_text(text.substr(0, take), output_buffer + output_used);
+    text.remove_prefix(take);
+  }
+}
+
+bool flush_output() {
+  drain_output();
+  return !output_failed;
+}
+
+void write_error(std::string_view text) {
+  std::string dos(text.size() * 2, '\0');
+  dos.resize(to_dos_text(text, dos.data()));
+  write_bytes(Stream::ERROR, dos.data(), dos.size());
+}
+
+void end_program(std::string_view message, int status) {
+  write_error(message);
+  exit_process(status);
+}
+
+}  // namespace tembo

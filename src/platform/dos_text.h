@@ -1,0 +1,61 @@
+// DOS text: files read as the DOS text mode reads them, and standard output
+// and standard error written with CR LF line ends.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tembo {
+
+// Reads a file as DOS text in pieces, as a fixed line buffer of N bytes
+// reads it: at most N - 1 bytes a piece, the line end included, a longer
+// line arriving as several pieces. A Ctrl-Z byte ends the file, CR LF
+// becomes LF and a lone CR stays. Memory stays the same whatever the file's
+// size; a piece is handed out in place and lasts until the next call.
+class DosTextReader {
+ public:
+  DosTextReader() = default;
+  DosTextReader(const DosTextReader&) = delete;
+  DosTextReader& operator=(const DosTextReader&) = delete;
+  ~DosTextReader() { close(); }
+
+  bool open(const std::string& host_path);
+  void close();
+
+  // The next piece of at most `max_bytes` bytes (at least 2), or false at
+  // the end of the file. A read error ends the file like its end.
+  bool next_piece(std::size_t max_bytes, std::string_view& piece);
+
+ private:
+  void fill(std::size_t wanted);
+
+  static constexpr std::size_t BUFFER_BYTES = 64 * 1024;
+  int handle_ = -1;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;  // nothing more to read from the file
+  char buffer_[BUFFER_BYTES];
+};
+
+// Standard output, buffered. Every LF goes out as CR LF; no other byte
+// changes, a NUL included.
+void write_output(std::string_view text);
+
+// Writes what is buffered; false when any write to standard output failed.
+bool flush_output();
+
+// Writes `text` to standard error at once, LF as CR LF.
+void write_error(std::string_view text);
+
+// Status 255: the program's -1, for argument errors, files that cannot be
+// opened, faulty definition files and failed output.
+inline constexpr int STATUS_ERROR = 255;
+// Status 1: the settings file has no usable key line.
+inline constexpr int STATUS_NO_KEY_LINE = 1;
+
+// Writes `message` to standard error and ends the program with `status`.
+// Whatever is buffered for standard output is dropped.
+[[noreturn]] void end_program(std::string_view message, int status);
+
+}  // namespace tembo

@@ -1,0 +1,43 @@
+// Host services: the few things that differ between POSIX and Windows.
+// One implementation per host (host_posix.cpp, host_windows.cpp); nothing
+// outside this directory calls a host API directly.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/file_time.h"
+
+namespace tembo {
+
+// Makes sure standard output and standard error are usable handles in
+// binary mode. A closed one is replaced by a handle that refuses writes,
+// so that output to it is reported as failed and no file opened later can
+// take its place.
+void prepare_standard_streams();
+
+// The absolute host spelling of `argument`, or false when the host cannot
+// make one (current directory gone, say). No length limit is applied here.
+bool make_full_path(const char* argument, std::string& full);
+
+// True only for a regular file that can be opened for reading.
+bool is_readable_regular_file(const std::string& host_path);
+
+// The file's last write, as local time in DOS date and time words.
+// Returns false, leaving both words 0, when the time cannot be read.
+bool read_file_time(const std::string& host_path, DosFileTime& time);
+
+// Raw binary reading. open_for_reading returns -1 when the file cannot be
+// opened; read_bytes returns the count read, 0 at the end, -1 on error.
+int open_for_reading(const std::string& host_path);
+long read_bytes(int handle, char* buffer, std::size_t size);
+void close_file(int handle);
+
+enum class Stream { OUTPUT, ERROR };
+
+// Writes all bytes as they are; false when the host refused any of them.
+bool write_bytes(Stream stream, const char* data, std::size_t size);
+
+[[noreturn]] void exit_process(int status);
+
+}  // namespace tembo

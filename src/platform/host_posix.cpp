@@ -1,0 +1,90 @@
+// The POSIX host.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/host.h"
+#include "platform/path.h"
+
+namespace tembo {
+
+void prepare_standard_streams() {
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // A read-only handle in the closed slot: writes to it fail, and no
+      // file opened later lands there.
+      const int placeholder = open("/dev/null", O_RDONLY);
+      if (placeholder >= 0 && placeholder != fd) {
+        dup2(placeholder, fd);
+        ::close(placeholder);
+      }
+    }
+  }
+}
+
+bool make_full_path(const char* argument, std::string& full) {
+  if (argument[0] == '/') {
+    full = lexical_full_path("/", argument);
+    return true;
+  }
+  char directory[PATH_MAX];
+  if (getcwd(directory, sizeof directory) == nullptr) return false;
+  full = lexical_full_path(directory, argument);
+  return true;
+}
+
+bool is_readable_regular_file(const std::string& host_path) {
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  const int fd = open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+bool read_file_time(const std::string& host_path, DosFileTime& time) {
+  time = DosFileTime{};
+  struct stat status;
+  if (stat(host_path.c_str(), &status) != 0) return false;
+  tzset();
+  struct tm local;
+  if (localtime_r(&status.st_mtime, &local) == nullptr) return false;
+  time = pack_dos_file_time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                            local.tm_hour, local.tm_min, local.tm_sec);
+  return true;
+}
+
+int open_for_reading(const std::string& host_path) {
+  return open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+long read_bytes(int handle, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t count = read(handle, buffer, size);
+    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+  }
+}
+
+void close_file(int handle) { ::close(handle); }
+
+bool write_bytes(Stream stream, const char* data, std::size_t size) {
+  const int fd = stream == Stream::OUTPUT ? STDOUT_FILENO : STDERR_FILENO;
+  while (size != 0) {
+    const ssize_t count = write(fd, data, size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+void exit_process(int status) { std::exit(status); }
+
+}  // namespace tembo

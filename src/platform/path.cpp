@@ -1,0 +1,70 @@
+#include "platform/path.h"
+
+#include "platform/host.h"
+
+namespace tembo {
+
+namespace {
+
+// Appends the components of `path` to `full`, which holds "/a/b" or "".
+void append_components(std::string& full, std::string_view path) {
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view component = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      const std::size_t last = full.rfind('/');
+      full.resize(last == std::string::npos ? 0 : last);
+      continue;
+    }
+    full += '/';
+    full += component;
+  }
+}
+
+}  // namespace
+
+std::string lexical_full_path(std::string_view current_directory,
+                              std::string_view argument) {
+  std::string full;
+  if (argument.empty() || argument.front() != '/') {
+    append_components(full, current_directory);
+  }
+  append_components(full, argument);
+  return full.empty() ? std::string("/") : full;
+}
+
+std::optional<ResolvedPath> resolve_path(const char* argument) {
+  ResolvedPath path;
+  if (!make_full_path(argument, path.host) || path.host.size() > MAX_PATH_BYTES) {
+    return std::nullopt;
+  }
+  path.shown = upper_case_bytes(path.host);
+  return path;
+}
+
+std::string upper_case_bytes(std::string_view text) {
+  std::string upper(text);
+  for (char& byte : upper) {
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string_view path_extension(std::string_view path) {
+  std::size_t dot = std::string_view::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(path[i]);
+    if (is_shift_jis_lead_byte(byte)) {
+      ++i;  // the second byte belongs to the character
+    } else if (byte == '\\' || byte == '/') {
+      dot = std::string_view::npos;
+    } else if (byte == '.') {
+      dot = i;
+    }
+  }
+  return dot == std::string_view::npos ? std::string_view() : path.substr(dot);
+}
+
+}  // namespace tembo

@@ -1,0 +1,43 @@
+// Paths: the resolved path that TEMBO shows, and the host spelling it opens.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tembo {
+
+// The longest full path TEMBO accepts: a 260-byte buffer with its terminator.
+inline constexpr std::size_t MAX_PATH_BYTES = 259;
+
+struct ResolvedPath {
+  std::string shown;  // the full path upper-cased: every message shows this
+  std::string host;   // the full path as the host spells it: this is opened
+};
+
+// The full path of `argument` by POSIX rules, lexically: an argument that
+// starts with '/' is absolute, any other is joined to `current_directory`.
+// Empty and "." components drop out; ".." removes the component before it
+// and never climbs above the root. Nothing is looked up on disk.
+std::string lexical_full_path(std::string_view current_directory,
+                              std::string_view argument);
+
+// The argument made absolute by the host and upper-cased for showing, or
+// nothing when the host cannot make it or it is longer than MAX_PATH_BYTES.
+std::optional<ResolvedPath> resolve_path(const char* argument);
+
+// Bytes 'a' to 'z' become capitals; every other byte stays, including the
+// bytes of Shift_JIS double-byte characters that happen to be small letters.
+std::string upper_case_bytes(std::string_view text);
+
+// True for a byte that starts a Shift_JIS double-byte character.
+constexpr bool is_shift_jis_lead_byte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// The extension of the path's last component, from its last '.' on, or the
+// empty text when it has none. Both '\' and '/' end a component; the second
+// byte of a double-byte character is never taken as a separator or a dot.
+std::string_view path_extension(std::string_view path);
+
+}  // namespace tembo

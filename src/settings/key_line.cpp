@@ -1,0 +1,95 @@
+#include "settings/key_line.h"
+
+#include "keys/catalogue.h"
+#include "platform/dos_text.h"
+
+namespace tembo {
+
+namespace {
+
+char fold(char byte) { return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte; }
+
+int hex_value(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  return 0;
+}
+
+// The byte spelled by two digits, high half first.
+int pair_value(const char* digits) { return hex_value(digits[0]) << 4 | hex_value(digits[1]); }
+
+KeyCode code_at(const char* digits) {
+  return make_key_code(static_cast<std::uint8_t>(pair_value(digits)),
+                       static_cast<std::uint8_t>(pair_value(digits + 2)));
+}
+
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
+void append_code(std::string& line, KeyCode code) {
+  line += HEX_DIGITS[code >> 12 & 0xF];
+  line += HEX_DIGITS[code >> 8 & 0xF];
+  line += HEX_DIGITS[code >> 4 & 0xF];
+  line += HEX_DIGITS[code & 0xF];
+}
+
+}  // namespace
+
+bool begins_with_key_line_tag(std::string_view line) {
+  if (line.size() < KEY_LINE_TAG.size()) return false;
+  for (std::size_t i = 0; i < KEY_LINE_TAG.size(); ++i) {
+    if (fold(line[i]) != fold(KEY_LINE_TAG[i])) return false;
+  }
+  return true;
+}
+
+std::string find_key_line(const ResolvedPath& path) {
+  DosTextReader reader;
+  if (!reader.open(path.host)) {
+    end_program("\n" + path.shown + " をオープンできません。\n", STATUS_ERROR);
+  }
+  std::string_view piece;
+  bool found = false;
+  while (reader.next_piece(SETTINGS_LINE_BUFFER - 1, piece)) {
+    if (begins_with_key_line_tag(piece)) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    end_program("\n" + path.shown + " にはキー定義行(" + std::string(KEY_LINE_TAG) +
+                    "..)がありません。\n",
+                STATUS_NO_KEY_LINE);
+  }
+  if (piece.back() == '\n') piece.remove_suffix(1);
+  if (piece.size() != KEY_LINE_BYTES) {
+    end_program("\n「" + std::string(KEY_LINE_TAG) + "」定義行が正しくありません。\n",
+                STATUS_NO_KEY_LINE);
+  }
+  return std::string(piece);
+}
+
+KeyTable decode_key_line(std::string_view key_line) {
+  KeyTable table{};
+  const char* digits = key_line.data() + KEY_LINE_TAG.size();
+  for (int position = 0; position < POSITION_COUNT; ++position, digits += 8) {
+    KeyAssignment& slot = table[entry_at_position(position).number];
+    slot.first = code_at(digits);
+    slot.second = code_at(digits + 4);
+  }
+  return table;
+}
+
+std::string encode_key_line(const KeyTable& table) {
+  std::string line;
+  line.reserve(KEY_LINE_BYTES);
+  line += KEY_LINE_TAG;
+  for (int position = 0; position < POSITION_COUNT; ++position) {
+    const KeyAssignment& slot = table[entry_at_position(position).number];
+    append_code(line, slot.first);
+    append_code(line, slot.second);
+  }
+  return line;
+}
+
+}  // namespace tembo

@@ -1,0 +1,36 @@
+// The key line of a settings file: the tag "キー=" and 1792 hexadecimal
+// digits, eight for each catalogue position: first key, then second key,
+// each as modifier byte and key number.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "keys/key_code.h"
+#include "platform/path.h"
+
+namespace tembo {
+
+inline constexpr std::string_view KEY_LINE_TAG = "キー=";
+inline constexpr std::size_t KEY_LINE_DIGITS = 8 * FUNCTION_COUNT;
+inline constexpr std::size_t KEY_LINE_BYTES = 5 + KEY_LINE_DIGITS;
+// Settings files are read through a line buffer of this size.
+inline constexpr std::size_t SETTINGS_LINE_BUFFER = 1800;
+
+// True when `line` begins with the tag, letters compared without case.
+bool begins_with_key_line_tag(std::string_view line);
+
+// The first key line of the settings file, without its line end, exactly
+// KEY_LINE_BYTES long. Ends the program when the file cannot be opened
+// (status 255) or has no usable key line (status 1).
+std::string find_key_line(const ResolvedPath& path);
+
+// The key table that a key line holds; digits in either case, any other
+// byte counting as 0.
+KeyTable decode_key_line(std::string_view key_line);
+
+// The key line for a table, digits in small letters; slot 0 is not used.
+std::string encode_key_line(const KeyTable& table);
+
+}  // namespace tembo
