@@ -1,0 +1,79 @@
+#include "platform/path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tembo {
+namespace {
+
+TEST(LexicalFullPath, ResolvesComponentsWithoutTheDisk) {
+  const struct {
+    const char* directory;
+    const char* argument;
+    const char* expected;
+  } cases[] = {
+      {"/work", "keys.set", "/work/keys.set"},
+      {"/work", "/etc/keys.set", "/etc/keys.set"},
+      {"/work", "./keys.set", "/work/keys.set"},
+      {"/work/sub", "../keys.set", "/work/keys.set"},
+      {"/work", "../../../keys.set", "/keys.set"},  // never above the root
+      {"/work", "a//b///keys.set", "/work/a/b/keys.set"},
+      {"/work", "dir/", "/work/dir"},
+      {"/work", ".", "/work"},
+      {"/work", "..", "/"},
+      {"/", "..", "/"},
+      {"/work", "", "/work"},
+      {"/work", "a\\b.set", "/work/a\\b.set"},  // a backslash is a name byte
+      {"/work/", "x/./y/../z", "/work/x/z"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lexical_full_path(c.directory, c.argument), c.expected)
+        << c.directory << " + " << c.argument;
+  }
+}
+
+TEST(ResolvePath, AcceptsAtMost259Bytes) {
+  const std::string fits = "/" + std::string(258, 'k');
+  const std::optional<ResolvedPath> path = resolve_path(fits.c_str());
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->host, fits);
+  EXPECT_EQ(path->shown, "/" + std::string(258, 'K'));
+
+  const std::string too_long = "/" + std::string(259, 'k');
+  EXPECT_FALSE(resolve_path(too_long.c_str()));
+  // Counted after resolving: the dots make it long, not the result.
+  EXPECT_TRUE(resolve_path(("/./././" + std::string(258, 'k')).c_str()));
+}
+
+TEST(UpperCaseBytes, ChangesOnlySmallLetters) {
+  EXPECT_EQ(upper_case_bytes("/work/Keys.set"), "/WORK/KEYS.SET");
+  // "ツ" is 0x83 0x63: its second byte is a small 'c' and changes too.
+  EXPECT_EQ(upper_case_bytes("\x83\x63\x80\xFF{"), "\x83\x43\x80\xFF{");
+}
+
+TEST(PathExtension, TakesTheLastComponentsLastDot) {
+  const struct {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"C:\\WORK\\KEYS.SET", ".SET"},
+      {"/WORK/KEYS.DEF", ".DEF"},
+      {"/WORK/KEYS", ""},
+      {"/WORK/KEYS.SET.BAK", ".BAK"},
+      {"/WORK.D/KEYS", ""},
+      {"C:\\WORK.D\\KEYS", ""},
+      {"/WORK/.SET", ".SET"},
+      {"/WORK/KEYS.", "."},
+      // "表" is 0x95 0x5C: its second byte is no separator.
+      {"/WORK/\x95\x5C.SET", ".SET"},
+      {"/WORK/A.\x95\x5C" "SET", ".\x95\x5C" "SET"},
+      {"/WORK/KEYS.\x95\x5C", ".\x95\x5C"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(path_extension(c.path), c.expected) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace tembo

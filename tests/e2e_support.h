@@ -1,0 +1,55 @@
+// Running the built tembo in a scratch directory and looking at what it did.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+// The bytes of a UTF-8 text in code page 932, by the C library's iconv.
+std::string cp932(std::string_view utf8);
+
+// `text` with every LF as CR LF, as tembo writes it.
+std::string dos(std::string_view text);
+
+// cp932(dos(text)): a text as it stands in tembo's output.
+std::string out(std::string_view utf8);
+
+struct Result {
+  int status = -1;
+  std::string output;  // standard output
+  std::string error;   // standard error
+};
+
+enum class Stdout { CAPTURE, DEV_FULL, CLOSED };
+
+// Runs tembo with `arguments` in `directory`, TZ=UTC.
+Result run_tembo(const std::vector<std::string>& arguments, const std::string& directory,
+                 Stdout stdout_mode = Stdout::CAPTURE);
+
+// A fresh directory, removed with all its contents at the end.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes `bytes` to the file `name` in this directory; returns its path.
+  std::string write(const std::string& name, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+void set_modification_time(const std::string& path, std::time_t time);
+
+std::string read_file(const std::string& path);
+
+// The path shown by tembo: upper-cased.
+std::string upper(std::string text);
+
+}  // namespace e2e

@@ -1,0 +1,384 @@
+// End-to-end: the built tembo run on files made here, its standard output,
+// standard error and exit status compared byte for byte. Expected texts are
+// written in UTF-8 and converted with iconv, apart from the program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+const std::string TAG = cp932("キー=");
+
+const std::string USAGE = out(
+    "\nTEMBO.EXE ver.2.10 ― ATOK9 for WINDOWS キー定義支援ツール\n\n"
+    "  Usage: (1) TEMBO 設定ファイルパス名(*.SET)  [ > 出力ファイルパス名(*.DEF)]\n"
+    "         (2) TEMBO 定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名]\n");
+
+const std::string LEGEND = out(
+    ";\n"
+    ";---------------------------------------------------------------------------\n"
+    "; (1) 文字キー（@, A～Z, [, \\, ], ^, _）は，CTRLキーと組み合わせた指定だ\n"
+    ";     けが可能です。（例: ^@, ^A, ^Z, ^[, ^_）\n"
+    ";\n"
+    "; (2) 機能キー（(3)参照）は，次のような指定が可能です。\n"
+    ";\n"
+    ";       a. そのキー単独                           （例: [BS]   ）\n"
+    ";       b. SHIFTキーと組み合わせた指定            （例: \\[BS]  ）\n"
+    ";       c. CTRLキーと組み合わせた指定             （例: ^[BS]  ）\n"
+    ";       d. SHIFT+CTRLキーと組み合わせた指定       （例: \\^[BS] ）\n"
+    ";\n"
+    "; (3) 機能キーの指定には，次の表現を使って下さい。（ ）内の表現も使うこと\n"
+    ";     ができます。大文字・小文字の区別はしません。\n"
+    ";\n"
+    ";       [SPC]（[SPACE]） [BS]             [TAB]            [ESC]\n"
+    ";       [CR]（[RET]）    [F01]            [F02]            [F03]\n"
+    ";       [F04]            [F05]            [F06]            [F07]\n"
+    ";       [F08]            [F09]            [F10]            [VF1]\n"
+    ";       [VF2]            [VF3]            [VF4]            [VF5]\n"
+    ";       [XFER]           [NFER]           [INS]            [DEL]\n"
+    ";       [RLUP]（[ROLLUP]）                [RLDN]（[ROLLDOWN]）\n"
+    ";       [UP]             [<--]（[LEFT]）  [-->]（[RIGHT]） [DOWN]\n"
+    ";       [CLR]（[HOME], [HOMECLR]）        [HELP]\n"
+    ";\n"
+    "; (4) キーを定義しない場合は，\"--\" を指定して下さい。なお，文字キー・機能\n"
+    ";     キーの前に付ける \\, ^, @ の順序は自由です。\n"
+);
+
+// A key line whose group at `position` is `group` and whose other groups
+// are all "ffffffff" (no keys).
+std::string key_line(const std::vector<std::pair<int, std::string>>& groups = {}) {
+  std::string digits;
+  for (int i = 0; i < 224; ++i) digits += "ffffffff";
+  for (const auto& [position, group] : groups) digits.replace(8 * position, 8, group);
+  return TAG + digits;
+}
+
+std::string settings_file(const std::string& line) {
+  return cp932("[ATOK9]\r\n辞書１=ATOK9.DIC\r\n") + line + "\r\n" + cp932("学習=する\r\n");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "text ends without CR LF";
+  return lines;
+}
+
+void expect_only_error(const Result& result, int status, const std::string& error) {
+  EXPECT_EQ(result.status, status);
+  EXPECT_EQ(result.error, error);
+  EXPECT_EQ(result.output, "");
+}
+
+// 2024-03-05 06:07:09 UTC: the DOS time stamp keeps even seconds.
+constexpr std::time_t MARCH_2024 = 1709618829;
+
+// ---------------------------------------------------------------- command line
+
+TEST(CommandLine, WrongArgumentCountShowsUsage) {
+  ScratchDirectory scratch;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"A.SET", "B.SET"}}) {
+    expect_only_error(run_tembo(arguments, scratch.path()), 0, USAGE);
+  }
+}
+
+TEST(CommandLine, RefusesWildcardsBeforeLookingForFiles) {
+  ScratchDirectory scratch;
+  scratch.write("KEYA.DEF", "");
+  scratch.write("KEYS.SET", "");
+  for (const char* argument : {"*.SET", "KEY?.DEF", "dir*/KEYS.SET"}) {
+    expect_only_error(run_tembo({argument}, scratch.path()), 255,
+                      out("\nワイルドカードは指定できません\n"));
+  }
+}
+
+TEST(CommandLine, OnlyReadableRegularFilesExist) {
+  ScratchDirectory scratch;
+  const std::string& dir = scratch.path();
+  mkdir((dir + "/sub.set").c_str(), 0755);
+  mkfifo((dir + "/pipe.set").c_str(), 0644);
+  if (symlink((dir + "/sub.set").c_str(), (dir + "/link.set").c_str()) != 0) FAIL();
+  if (symlink((dir + "/nothing").c_str(), (dir + "/dangling.set").c_str()) != 0) FAIL();
+  for (const char* argument : {"missing.set", "sub.set", "pipe.set", "link.set", "dangling.set",
+                               "sub.set/../missing.def", "."}) {
+    const std::string shown = upper(argument == std::string(".") ? dir
+                                    : argument == std::string("sub.set/../missing.def")
+                                        ? dir + "/missing.def"
+                                        : dir + "/" + argument);
+    expect_only_error(run_tembo({argument}, dir), 255, out("\n" + shown + " は存在しません。\n"));
+  }
+}
+
+TEST(CommandLine, PathTooLongIsShownAsTyped) {
+  ScratchDirectory scratch;
+  const std::string argument = "/" + std::string(255, 'k') + "/x.set";
+  expect_only_error(run_tembo({argument}, scratch.path()), 255,
+                    out("\n" + argument + " は存在しません。\n"));
+}
+
+TEST(CommandLine, OtherExtensionsShowUsage) {
+  ScratchDirectory scratch;
+  for (const char* name : {"KEYS", "KEYS.TXT", "KEYS.SET.BAK", "KEYS.SETX", "KEYS.DE"}) {
+    scratch.write(name, settings_file(key_line()));
+    expect_only_error(run_tembo({name}, scratch.path()), 255, USAGE);
+  }
+}
+
+// ------------------------------------------------------------ settings file
+
+class SettingsConversion : public ::testing::Test {
+ protected:
+  Result convert(const std::string& name, const std::string& bytes) {
+    set_modification_time(scratch.write(name, bytes), MARCH_2024);
+    return run_tembo({name}, scratch.path());
+  }
+  ScratchDirectory scratch;
+};
+
+TEST_F(SettingsConversion, WritesTheWholeDefinitionText) {
+  // Position 0 holds operation 40, 8 operation 1, 33 operation 139.
+  const Result result = convert(
+      "k.set", settings_file(key_line({{0, "10080108"}, {8, "00200508"}, {33, "101E0440"},
+                                          {223, "FFFE0020"}})));
+  ASSERT_EQ(result.status, 0) << result.error;
+  EXPECT_EQ(result.error, "");
+  const std::vector<std::string> lines = lines_of(result.output);
+  ASSERT_EQ(lines.size(), 283u);
+
+  // The shown path is upper-cased; the file itself is lower-case.
+  const std::string field = "〔" + upper(scratch.path()) + "/K.SET  124-03-05 06:07:08〕";
+  // The width of 56 counts bytes, the line end as one.
+  const std::string header_field = cp932(field + "\n");
+  ASSERT_LT(header_field.size(), 56u);
+  EXPECT_EQ(lines[0] + "\n",
+            cp932(";■ ATOK9Win キー定義") + std::string(56 - header_field.size(), ' ') + header_field);
+  EXPECT_EQ(lines[1], ";---------------------------------------------------------------------------");
+  EXPECT_EQ(lines[2], ";");
+  EXPECT_EQ(lines[3], cp932("; [1]  変換操作"));
+  EXPECT_EQ(lines[4], ";");
+  EXPECT_EQ(lines[5], cp932("  1:\t[SPC]\t\t\\[BS]\t\t; 変換(次候補)１"));
+  EXPECT_EQ(lines[6], cp932("  2:\t--  \t\t--  \t\t; 変換(次候補)２"));
+  // Operation 40 comes after the 31 of group 1, the heading of group 2 and
+  // operations 32 to 39.
+  EXPECT_EQ(lines[37], cp932("; [2]  文字編集，確定，取消操作"));
+  EXPECT_EQ(lines[47], cp932(" 40:\t^H\t\t[BS]\t\t; １文字削除(カーソルの左側)"));
+  // Group 0 begins after nine headings and 138 entries; 139's second key,
+  // a character key above 31, is written as nothing.
+  EXPECT_EQ(lines[2 + 9 * 3 + 138 + 1], cp932("; [0]  未公開・リザーブ"));
+  EXPECT_EQ(lines[2 + 10 * 3 + 138], cp932("139:\t^^\t\t\\\t\t; (ﾘｻﾞｰﾌﾞ)  265ﾊﾞｲﾄめ～"));
+  EXPECT_EQ(lines[2 + 10 * 3 + 223], cp932("224:\t\\^????\t\t[SPC]\t\t; (ﾘｻﾞｰﾌﾞ) 1785ﾊﾞｲﾄめ～"));
+  // The legend closes it.
+  std::string tail;
+  for (std::size_t i = 256; i < lines.size(); ++i) tail += lines[i] + "\r\n";
+  EXPECT_EQ(tail, LEGEND);
+  // Pinned bytes: "～" and "―" as code page 932 writes them.
+  EXPECT_NE(result.output.find("\x81\x60"), std::string::npos);
+}
+
+TEST_F(SettingsConversion, LongPathGetsNoPadding) {
+  const std::string dir = scratch.path() + "/" + std::string(60, 'd');
+  mkdir(dir.c_str(), 0755);
+  const std::string name = std::string(60, 'd') + "/K.SET";
+  const Result result = convert(name, settings_file(key_line()));
+  ASSERT_EQ(result.status, 0) << result.error;
+  EXPECT_EQ(lines_of(result.output)[0],
+            cp932(";■ ATOK9Win キー定義〔" + upper(scratch.path() + "/" + name) +
+                  "  124-03-05 06:07:08〕"));
+}
+
+TEST_F(SettingsConversion, TimesOutsideTheDosRangeAreClamped) {
+  const std::string path = scratch.write("OLD.SET", settings_file(key_line()));
+  set_modification_time(path, 86400);  // 1970-01-02
+  const Result result = run_tembo({"OLD.SET"}, scratch.path());
+  ASSERT_EQ(result.status, 0);
+  EXPECT_NE(lines_of(result.output)[0].find("  80-01-01 00:00:00"), std::string::npos);
+}
+
+TEST_F(SettingsConversion, ReportsMissingAndMalformedKeyLines) {
+  const std::string shown = upper(scratch.path()) + "/K.SET";
+  const std::string no_line = out("\n" + shown + " にはキー定義行(キー=..)がありません。\n");
+  const std::string malformed = out("\n「キー=」定義行が正しくありません。\n");
+  const std::string good = key_line();
+  const struct {
+    std::string bytes;
+    std::string error;
+  } cases[] = {
+      {"", no_line},
+      {cp932("[ATOK9]\r\nキー\r\n"), no_line},
+      {" " + good + "\r\n", no_line},
+      {"\x1A" + good + "\r\n", no_line},           // Ctrl-Z ends the file first
+      {good + " \r\n", malformed},                 // one byte too long
+      {good.substr(0, good.size() - 1) + "\r\n", malformed},
+      {good + "0000\r\n", malformed},              // longer than the buffer
+      {TAG + "\r\n", malformed},
+      {good.substr(0, 100) + "\x1A" + good.substr(100), malformed},
+  };
+  for (const auto& c : cases) {
+    expect_only_error(convert("K.SET", c.bytes), 1, c.error);
+  }
+}
+
+TEST_F(SettingsConversion, AcceptsKeyLineVariants) {
+  for (const std::string& bytes :
+       {key_line(), key_line() + "\n", "a\n" + key_line() + "\r\n" + TAG + "\r\n",
+        "\x83\x6C" + key_line().substr(2) + "\x1A garbage"}) {
+    const Result result = convert("K.SET", bytes);
+    EXPECT_EQ(result.status, 0) << result.error;
+    EXPECT_EQ(lines_of(result.output).size(), 283u);
+  }
+}
+
+// ---------------------------------------------------------- definition file
+
+class DefinitionConversion : public ::testing::Test {
+ protected:
+  Result convert(const std::string& bytes, const std::string& name = "K.DEF") {
+    scratch.write(name, bytes);
+    return run_tembo({name}, scratch.path());
+  }
+  std::string shown(const std::string& name = "K.DEF") const {
+    return upper(scratch.path()) + "/" + name;
+  }
+  ScratchDirectory scratch;
+};
+
+TEST_F(DefinitionConversion, WritesTheKeyLine) {
+  const Result result = convert(
+      "; comment\r\n"
+      " 40:\t^H\t\t[BS]\t\t; one\r\n"
+      "1: [spc] \\[bs]\r\n"
+      "139:  ^^   \\   third ignored\n"
+      "224: \\^???? [SPC]\r\n"
+      "2: ^A ^B\r\n"
+      "2: -- --\r\n"       // a later line replaces an earlier one
+      "abc: ^A ^B\r\n"     // slot 0: never written
+      "\x1A" "1: ^A ^A\r\n");
+  ASSERT_EQ(result.status, 0) << result.error;
+  EXPECT_EQ(result.error, "");
+  std::string digits(8 * 224, '0');
+  digits.replace(8 * 0, 8, "10080108");
+  digits.replace(8 * 8, 8, "00200508");
+  digits.replace(8 * 9, 8, "ffffffff");
+  digits.replace(8 * 33, 8, "101e001c");
+  digits.replace(8 * 223, 8, "fffe0020");
+  EXPECT_EQ(result.output, TAG + digits + "\r\n");
+}
+
+TEST_F(DefinitionConversion, ReportsTheFaultyLine) {
+  const std::string number = out("\n機能番号の定義内容が不正です。\n");
+  const std::string first = out("\n第１キー定義の定義内容が不正です。\n");
+  const std::string second = out("\n第２キー定義の定義内容が不正です。\n");
+  const struct {
+    std::string bytes;
+    std::string message;
+    int line;
+    std::string shown_line;  // the line as read, CR LF as tembo writes it
+  } cases[] = {
+      {"; c\r\n\r\n1: a b\r\n", number, 2, "\r\n"},
+      {"1: a b\r\n:::; x\r\n", number, 2, ":::; x\r\n"},
+      {"::: ; x\r\n", first, 1, "::: ; x\r\n"},
+      {"225: a b\r\n", number, 1, "225: a b\r\n"},
+      {"-1: a b", number, 1, "-1: a b"},
+      {"40 ^H [BS]\r\n", first, 1, "40 ^H [BS]\r\n"},
+      {";\r\n;\r\n40:\r\n", first, 3, "40:\r\n"},
+      {" ; comment\r\n", first, 1, " ; comment\r\n"},
+      {"40: ^H\r\n", second, 1, "40: ^H\r\n"},
+      {"40: ^H ; [BS]\r\n", second, 1, "40: ^H ; [BS]\r\n"},
+      {"40: ^H", second, 1, "40: ^H"},
+      // A long line arrives in pieces of 511 bytes; the second is line 2.
+      {"1: a b" + std::string(505, ' ') + "X\r\n", first, 2, "X\r\n"},
+  };
+  for (const auto& c : cases) {
+    expect_only_error(convert(c.bytes), 255,
+                      c.message + cp932(shown()) + " (" + std::to_string(c.line) + ") : " +
+                          c.shown_line);
+  }
+}
+
+TEST_F(DefinitionConversion, EmptyFileGivesAnEmptyTable) {
+  const Result result = convert("");
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, TAG + std::string(8 * 224, '0') + "\r\n");
+}
+
+TEST_F(DefinitionConversion, LowerCaseExtensionAndLongTokens) {
+  const std::string token = std::string(30, '^') + "[XFER]";
+  const Result result = convert("40: " + token + " " + token + "\n", "keys.def");
+  ASSERT_EQ(result.status, 0) << result.error;
+  // 30 x 0x10 wraps to 0xe0, and the bracket adds 0x01.
+  EXPECT_EQ(result.output.substr(5, 8), "e160e160");
+}
+
+// ------------------------------------------------------------------ output
+
+TEST(FailedOutput, IsReportedInBothDirections) {
+  ScratchDirectory scratch;
+  scratch.write("K.SET", settings_file(key_line()));
+  scratch.write("K.DEF", "1: a b\r\n");
+  const std::string message = out("\n出力ファイルに書き込めません。\n");
+  for (const Stdout mode : {Stdout::DEV_FULL, Stdout::CLOSED}) {
+    for (const char* name : {"K.SET", "K.DEF"}) {
+      const Result result = run_tembo({name}, scratch.path(), mode);
+      EXPECT_EQ(result.status, 255) << name;
+      EXPECT_EQ(result.error, message) << name;
+    }
+  }
+}
+
+// -------------------------------------------------------------- round trip
+
+TEST(RoundTrip, SettingsToDefinitionToKeyLineGivesTheLineBack) {
+  // Every kind of code that the notation carries, spread over all groups.
+  std::vector<unsigned> codes = {0xFFFF, 0xFFFE};
+  for (unsigned modifier : {0x00u, 0x04u, 0x10u, 0x14u}) {
+    for (unsigned number = 0; number <= 32; ++number) codes.push_back(modifier << 8 | number);
+    for (unsigned number : {8u, 9u, 13u, 27u, 33u, 42u, 43u, 47u, 96u, 97u, 98u, 99u, 100u,
+                            101u, 102u, 103u, 104u, 105u, 106u, 107u}) {
+      codes.push_back((modifier | 0x01) << 8 | number);
+    }
+  }
+  std::string digits;
+  for (std::size_t i = 0; i < 2 * 224; ++i) {
+    char group[8];
+    std::snprintf(group, sizeof group, "%04X", codes[(i * 37 + 11) % codes.size()]);
+    digits += group;
+  }
+  ScratchDirectory scratch;
+  scratch.write("MY.SET", settings_file(TAG + digits));
+  const Result definition = run_tembo({"MY.SET"}, scratch.path());
+  ASSERT_EQ(definition.status, 0) << definition.error;
+  scratch.write("MY.DEF", definition.output);
+  const Result key = run_tembo({"MY.DEF"}, scratch.path());
+  ASSERT_EQ(key.status, 0) << key.error;
+  std::string lower = digits;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(key.output, TAG + lower + "\r\n");
+}
+
+TEST(RoundTrip, TheSampleSettingsFile) {
+  ScratchDirectory scratch;
+  const std::string sample = read_file(TEMBO_SAMPLE);
+  ASSERT_FALSE(sample.empty());
+  scratch.write("MYKEYS.SET", sample);
+  const Result definition = run_tembo({"MYKEYS.SET"}, scratch.path());
+  ASSERT_EQ(definition.status, 0) << definition.error;
+  scratch.write("MYKEYS.DEF", definition.output);
+  const Result key = run_tembo({"MYKEYS.DEF"}, scratch.path());
+  ASSERT_EQ(key.status, 0) << key.error;
+  const std::size_t start = sample.find(TAG);
+  EXPECT_EQ(key.output, sample.substr(start, 5 + 1792) + "\r\n");
+}
+
+}  // namespace
+}  // namespace e2e
