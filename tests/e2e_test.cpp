@@ -122,7 +122,7 @@ TEST(CommandLine, OnlyReadableRegularFilesExist) {
 
 TEST(CommandLine, PathTooLongIsShownAsTyped) {
   ScratchDirectory scratch;
-  const std::string argument = "/" + std::string(255, 'k') + "/x.set";
+  const std::string argument = std::string(1, '/') + std::string(255, 'k') + "/x.set";
   expect_only_error(run_tembo({argument}, scratch.path()), 255,
                     out("\n" + argument + " は存在しません。\n"));
 }
