@@ -197,6 +197,15 @@ TEST_F(SettingsConversion, LongPathGetsNoPadding) {
                   "  124-03-05 06:07:08〕"));
 }
 
+TEST_F(SettingsConversion, OpensTheHostSpellingAndShowsItUpperCased) {
+  // "ツ" is 0x83 0x63: upper-casing changes its second byte to 'C'.
+  const std::string name = cp932("ツ") + "keys.set";
+  const Result result = convert(name, settings_file(key_line()));
+  ASSERT_EQ(result.status, 0) << result.error;
+  const std::string header = lines_of(result.output)[0];
+  EXPECT_NE(header.find(upper(scratch.path()) + "/\x83\x43KEYS.SET  "), std::string::npos);
+}
+
 TEST_F(SettingsConversion, TimesOutsideTheDosRangeAreClamped) {
   const std::string path = scratch.write("OLD.SET", settings_file(key_line()));
   set_modification_time(path, 86400);  // 1970-01-02
