@@ -1,5 +1,6 @@
 #include "definition/reader.h"
 
+#include <array>
 #include <string>
 
 #include "definition/output.h"
@@ -11,30 +12,58 @@ namespace tembo {
 
 namespace {
 
-bool is_blank(char byte) { return byte == ' ' || byte == '\t'; }
+// Byte classes of a definition line's fields: blanks and tabs separate
+// them, ':' ends the function number, and the comment's ';' or the line end
+// ends them all.
+enum : unsigned char { OTHER = 0, BLANK = 1, COLON = 2, STOP = 4 };
 
-// The decimal value at the start of the field, after blanks and tabs, with
-// an optional sign; 0 without digits. Values past the catalogue's range
-// stop growing, so nothing overflows.
-int function_number(std::string_view field) {
-  std::size_t i = 0;
-  while (i < field.size() && is_blank(field[i])) ++i;
+constexpr std::array<unsigned char, 256> BYTE_CLASSES = [] {
+  std::array<unsigned char, 256> classes{};
+  classes[' '] = classes['\t'] = BLANK;
+  classes[':'] = COLON;
+  classes[';'] = classes['\n'] = STOP;
+  return classes;
+}();
+
+unsigned char class_of(char byte) { return BYTE_CLASSES[static_cast<unsigned char>(byte)]; }
+
+// The scans below need no length: the line end stops them.
+
+// Moves past the bytes of the classes in `mask`.
+const char* skip(const char* at, unsigned char mask) {
+  while (class_of(*at) & mask) ++at;
+  return at;
+}
+
+// Moves up to the first byte of a class in `mask`, or to the end of the fields.
+const char* skip_to(const char* at, unsigned char mask) {
+  while (!(class_of(*at) & (mask | STOP))) ++at;
+  return at;
+}
+
+bool is_stop(char byte) { return class_of(byte) & STOP; }
+
+// The decimal value after blanks and tabs, with an optional sign; 0 without
+// digits. Values past the catalogue's range stop growing, so nothing
+// overflows. `at` ends up past the digits.
+int function_number(const char*& at) {
+  at = skip(at, BLANK);
   bool negative = false;
-  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+  if (*at == '+' || *at == '-') negative = *at++ == '-';
   int value = 0;
-  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-    if (value <= FUNCTION_COUNT) value = value * 10 + (field[i] - '0');
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    if (value <= FUNCTION_COUNT) value = value * 10 + (*at - '0');
   }
   return negative ? -value : value;
 }
 
-// The token that starts at `from` after any blanks and tabs; it runs to
-// the next blank or tab, or to the end. `from` ends up just past the token.
-std::string_view next_token(std::string_view text, std::size_t& from) {
-  while (from < text.size() && is_blank(text[from])) ++from;
-  const std::size_t start = from;
-  while (from < text.size() && !is_blank(text[from])) ++from;
-  return text.substr(start, from - start);
+// The next key token: blanks and tabs before it skipped, and it runs to the
+// next blank or tab, or to the end of the fields. Empty at their end.
+std::string_view next_token(const char*& at) {
+  at = skip(at, BLANK);
+  const char* start = at;
+  at = skip_to(at, BLANK);
+  return std::string_view(start, at - start);
 }
 
 DefinitionLine fault(LineFault kind) {
@@ -43,27 +72,19 @@ DefinitionLine fault(LineFault kind) {
   return line;
 }
 
-}  // namespace
+// The fields of a line that ends with its line end.
+DefinitionLine parse_fields(const char* at) {
+  // Field 1, after any ':' at the start, runs up to the next ':'.
+  at = skip(at, COLON);
+  if (is_stop(*at)) return fault(LineFault::FUNCTION_NUMBER);
+  const int number = function_number(at);
+  at = skip_to(at, COLON);
+  if (is_stop(*at)) return fault(LineFault::FIRST_KEY);
+  ++at;
 
-DefinitionLine parse_definition_line(std::string_view line) {
-  if (!line.empty() && line.front() == ';') return {};
-  // The line end is no part of the last field.
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-
-  // Fields are read from the line up to its comment. Blanks and tabs
-  // separate them, and a run of them counts as one.
-  const std::string_view text = line.substr(0, line.find(';'));
-
-  std::size_t start = text.find_first_not_of(':');
-  if (start == std::string_view::npos) return fault(LineFault::FUNCTION_NUMBER);
-  const std::size_t colon = text.find(':', start);
-  if (colon == std::string_view::npos) return fault(LineFault::FIRST_KEY);
-  const int number = function_number(text.substr(start, colon - start));
-
-  std::size_t from = colon + 1;
-  const std::string_view first = next_token(text, from);
+  const std::string_view first = next_token(at);
   if (first.empty()) return fault(LineFault::FIRST_KEY);
-  const std::string_view second = next_token(text, from);
+  const std::string_view second = next_token(at);
   if (second.empty()) return fault(LineFault::SECOND_KEY);
   // A number without a slot cannot be stored.
   if (number < 0 || number > FUNCTION_COUNT) return fault(LineFault::FUNCTION_NUMBER);
@@ -73,6 +94,28 @@ DefinitionLine parse_definition_line(std::string_view line) {
   result.number = number;
   result.keys = {parse_key_notation(first), parse_key_notation(second)};
   return result;
+}
+
+// A piece without a line end (the last line, or a long line's first
+// pieces) is read as if it had one.
+[[gnu::noinline]] DefinitionLine parse_unended_fields(std::string_view line) {
+  const std::string ended = std::string(line) + '\n';
+  return parse_fields(ended.c_str());
+}
+
+}  // namespace
+
+DefinitionLine parse_definition_line(std::string_view line) {
+  if (!line.empty() && line.front() == ';') return {};
+  // The line end is no part of a field: it ends them.
+  if (line.empty() || line.back() != '\n') return parse_unended_fields(line);
+  return parse_fields(line.data());
+}
+
+LineFault read_definition_line(std::string_view line, KeyTable& table) {
+  const DefinitionLine read = parse_definition_line(line);
+  if (read.assigns) table[read.number] = read.keys;
+  return read.fault;
 }
 
 std::string_view line_fault_message(LineFault fault) {
@@ -95,14 +138,13 @@ KeyTable read_definition_file(const ResolvedPath& path) {
   std::string_view piece;
   while (reader.next_piece(DEFINITION_LINE_BUFFER - 1, piece)) {
     ++line_number;
-    const DefinitionLine line = parse_definition_line(piece);
-    if (line.fault != LineFault::NONE) {
-      std::string report(line_fault_message(line.fault));
+    const LineFault fault = read_definition_line(piece, table);
+    if (fault != LineFault::NONE) {
+      std::string report(line_fault_message(fault));
       report += path.shown + " (" + std::to_string(line_number) + ") : ";
       report += piece;
       end_program(report, STATUS_ERROR);
     }
-    if (line.assigns) table[line.number] = line.keys;
   }
   return table;
 }

@@ -35,6 +35,10 @@ struct DefinitionLine {
 // Reads one piece of a definition text, its line end included if it has one.
 DefinitionLine parse_definition_line(std::string_view line);
 
+// Reads one piece into `table`: a comment changes nothing, an assignment
+// replaces its slot, a faulty line changes nothing and says why.
+LineFault read_definition_line(std::string_view line, KeyTable& table);
+
 // The message for a fault, as written to standard error.
 std::string_view line_fault_message(LineFault fault);
 

@@ -63,36 +63,41 @@ std::string file_timestamp_text(const std::string& host_path) {
   return timestamp_text(time);
 }
 
-void write_definition_file(std::string_view shown_path, std::string_view timestamp,
-                           const KeyTable& table) {
+std::string definition_text(std::string_view shown_path, std::string_view timestamp,
+                            const KeyTable& table) {
   std::string header_field = "〔";
   header_field += shown_path;
   header_field += "  ";
   header_field += timestamp;
   header_field += "〕\n";
-  std::string header = ";■ ATOK9Win キー定義";
-  if (header_field.size() < HEADER_FIELD_WIDTH) {
-    header.append(HEADER_FIELD_WIDTH - header_field.size(), ' ');
-  }
-  header += header_field;
-  write_output(header);
-  write_output(RULE);
 
-  std::string line;
-  for (int number = 1; number <= FUNCTION_COUNT; ++number) {
-    write_output(group_heading_before(number));
-    const CatalogueEntry& entry = entry_for_number(number);
-    line = entry.label;
-    line += '\t';
-    line += format_key_code(table[number].first);
-    line += "\t\t";
-    line += format_key_code(table[number].second);
-    line += "\t\t; ";
-    line += entry.description;
-    line += '\n';
-    write_output(line);
+  std::string text;
+  text.reserve(16 * 1024);
+  text += ";■ ATOK9Win キー定義";
+  if (header_field.size() < HEADER_FIELD_WIDTH) {
+    text.append(HEADER_FIELD_WIDTH - header_field.size(), ' ');
   }
-  write_output(LEGEND);
+  text += header_field;
+  text += RULE;
+  for (int number = 1; number <= FUNCTION_COUNT; ++number) {
+    text += group_heading_before(number);
+    const CatalogueEntry& entry = entry_for_number(number);
+    text += entry.label;
+    text += '\t';
+    text += format_key_code(table[number].first);
+    text += "\t\t";
+    text += format_key_code(table[number].second);
+    text += "\t\t; ";
+    text += entry.description;
+    text += '\n';
+  }
+  text += LEGEND;
+  return text;
+}
+
+void write_definition_file(std::string_view shown_path, std::string_view timestamp,
+                           const KeyTable& table) {
+  write_output(definition_text(shown_path, timestamp, table));
 }
 
 void convert_settings_file(const ResolvedPath& path) {

@@ -23,7 +23,12 @@ std::string timestamp_text(DosFileTime time);
 // cannot be read.
 std::string file_timestamp_text(const std::string& host_path);
 
-// Header, rule, the 224 entries under their group headings, and the legend.
+// The definition text: header, rule, the 224 entries under their group
+// headings, and the legend, with LF line ends.
+std::string definition_text(std::string_view shown_path, std::string_view timestamp,
+                            const KeyTable& table);
+
+// Writes the definition text to standard output.
 void write_definition_file(std::string_view shown_path, std::string_view timestamp,
                            const KeyTable& table);
 

@@ -1,6 +1,8 @@
 #include "keys/notation.h"
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 
 namespace tembo {
 
@@ -38,9 +40,41 @@ constexpr KeyName KEY_NAMES[] = {
     {"NFER", 107},
 };
 
+// Every name fits in 8 bytes: packed into an integer, a name is compared
+// in one step, with its length, since a NUL byte packs like the padding.
+constexpr std::size_t LONGEST_NAME = 8;
+constexpr std::size_t NAME_COUNT = std::size(KEY_NAMES);
+
+char upper(char byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
+
+constexpr std::uint64_t pack_name(std::string_view name) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  }
+  return packed;
+}
+
+constexpr std::array<std::uint64_t, NAME_COUNT> PACKED_NAMES = [] {
+  std::array<std::uint64_t, NAME_COUNT> packed{};
+  for (std::size_t i = 0; i < NAME_COUNT; ++i) {
+    if (KEY_NAMES[i].name.size() > LONGEST_NAME) throw "a key name longer than 8 bytes";
+    packed[i] = pack_name(KEY_NAMES[i].name);
+  }
+  return packed;
+}();
+
+// The named key for a name in a token, compared without case.
 const KeyName* find_name(std::string_view name) {
-  for (const KeyName& key : KEY_NAMES) {
-    if (key.name == name) return &key;
+  if (name.size() > LONGEST_NAME) return nullptr;
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(upper(name[i]))} << (8 * i);
+  }
+  for (std::size_t i = 0; i < NAME_COUNT; ++i) {
+    if (PACKED_NAMES[i] == packed && KEY_NAMES[i].name.size() == name.size()) {
+      return &KEY_NAMES[i];
+    }
   }
   return nullptr;
 }
@@ -51,8 +85,6 @@ const KeyName* find_number(std::uint8_t number) {
   }
   return nullptr;
 }
-
-char upper(char byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
 
 }  // namespace
 
@@ -72,11 +104,9 @@ KeyCode parse_key_notation(std::string_view token) {
       while (start < token.size() && token[start] == ']') ++start;
       std::size_t stop = start;
       while (stop < token.size() && token[stop] != ']') ++stop;
-      std::string name;
-      for (std::size_t j = start; j < stop; ++j) name += upper(token[j]);
       // An empty name is in no table: number 0, the flag kept.
       std::uint8_t number = 0;
-      if (const KeyName* key = find_name(name)) {
+      if (const KeyName* key = find_name(token.substr(start, stop - start))) {
         number = key->number;
         if (number == SPACE_NUMBER) modifier -= KEY_FLAG_FUNCTION;
       }

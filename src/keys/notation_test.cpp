@@ -54,6 +54,7 @@ TEST(KeyNotation, ReadsOtherSpellings) {
       {"", KEY_UNDEFINED},
       {"AB", KEY_BAD_CHARACTER},   {"1", KEY_BAD_CHARACTER},    {"@[BS]", KEY_BAD_CHARACTER},
       {"????", KEY_BAD_CHARACTER}, {"`", KEY_BAD_CHARACTER},    {"^H\n", KEY_BAD_CHARACTER},
+      {std::string("[BS\0]", 5), key(0x01, 0)}, {"[ROLLDOWNX]", key(0x01, 0)},
       {"[]", key(0x01, 0)},        {"[]]]", key(0x01, 0)},      {"^[]", key(0x11, 0)},
       // Long tokens are read whole.
       {std::string(30, '\\') + "[BS]", key(30 * 0x04 % 256 + 1, 8)},

@@ -68,6 +68,12 @@ void DosTextReader::fill(std::size_t wanted) {
     const long count = read_bytes(handle_, buffer_ + end_, BUFFER_BYTES - end_);
     if (count <= 0) {
       at_end_ = true;
+      break;
+    }
+    // A Ctrl-Z ends the file: nothing after it is read.
+    if (const char* z = static_cast<const char*>(std::memchr(buffer_ + end_, CTRL_Z, count))) {
+      end_ = z - buffer_;
+      at_end_ = true;
     } else {
       end_ += static_cast<std::size_t>(count);
     }
@@ -80,26 +86,17 @@ bool DosTextReader::next_piece(std::size_t max_bytes, std::string_view& piece) {
   if (end_ - begin_ <= max_bytes && !at_end_) fill(max_bytes + 1);
   char* const p = buffer_ + begin_;
   const std::size_t window = std::min(end_ - begin_, max_bytes + 1);
+  if (window == 0) return false;
 
   const char* lf = static_cast<const char*>(std::memchr(p, '\n', window));
   std::size_t raw = std::min(window, max_bytes);
-  if (lf && (static_cast<std::size_t>(lf - p) < max_bytes || lf[-1] == '\r')) {
-    raw = lf - p + 1;
-  } else {
-    lf = nullptr;
-  }
-  if (const char* z = static_cast<const char*>(std::memchr(p, CTRL_Z, raw))) {
-    raw = z - p;
-    lf = nullptr;
-    end_ = begin_ + raw;
-    at_end_ = true;
-  }
-  if (raw == 0) return false;
-
   std::size_t length = raw;
-  if (lf && raw >= 2 && p[raw - 2] == '\r') {
-    p[raw - 2] = '\n';
-    length = raw - 1;
+  if (lf && (static_cast<std::size_t>(lf - p) < max_bytes || lf[-1] == '\r')) {
+    raw = length = lf - p + 1;
+    if (raw >= 2 && p[raw - 2] == '\r') {
+      p[raw - 2] = '\n';
+      length = raw - 1;
+    }
   }
   begin_ += raw;
   piece = std::string_view(p, length);

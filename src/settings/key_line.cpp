@@ -43,30 +43,35 @@ bool begins_with_key_line_tag(std::string_view line) {
   return true;
 }
 
+KeyLineScan scan_for_key_line(DosTextReader& reader, std::string_view& line) {
+  std::string_view piece;
+  while (reader.next_piece(SETTINGS_LINE_BUFFER - 1, piece)) {
+    if (!begins_with_key_line_tag(piece)) continue;
+    if (piece.back() == '\n') piece.remove_suffix(1);
+    if (piece.size() != KEY_LINE_BYTES) return KeyLineScan::MALFORMED;
+    line = piece;
+    return KeyLineScan::FOUND;
+  }
+  return KeyLineScan::MISSING;
+}
+
 std::string find_key_line(const ResolvedPath& path) {
   DosTextReader reader;
   if (!reader.open(path.host)) {
     end_program("\n" + path.shown + " をオープンできません。\n", STATUS_ERROR);
   }
-  std::string_view piece;
-  bool found = false;
-  while (reader.next_piece(SETTINGS_LINE_BUFFER - 1, piece)) {
-    if (begins_with_key_line_tag(piece)) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
+  std::string_view line;
+  const KeyLineScan scan = scan_for_key_line(reader, line);
+  if (scan == KeyLineScan::MISSING) {
     end_program("\n" + path.shown + " にはキー定義行(" + std::string(KEY_LINE_TAG) +
                     "..)がありません。\n",
                 STATUS_NO_KEY_LINE);
   }
-  if (piece.back() == '\n') piece.remove_suffix(1);
-  if (piece.size() != KEY_LINE_BYTES) {
+  if (scan == KeyLineScan::MALFORMED) {
     end_program("\n「" + std::string(KEY_LINE_TAG) + "」定義行が正しくありません。\n",
                 STATUS_NO_KEY_LINE);
   }
-  return std::string(piece);
+  return std::string(line);
 }
 
 KeyTable decode_key_line(std::string_view key_line) {

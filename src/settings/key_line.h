@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "keys/key_code.h"
+#include "platform/dos_text.h"
 #include "platform/path.h"
 
 namespace tembo {
@@ -20,6 +21,14 @@ inline constexpr std::size_t SETTINGS_LINE_BUFFER = 1800;
 
 // True when `line` begins with the tag, letters compared without case.
 bool begins_with_key_line_tag(std::string_view line);
+
+enum class KeyLineScan { FOUND, MISSING, MALFORMED };
+
+// Reads pieces of a settings file, SETTINGS_LINE_BUFFER - 1 bytes at most,
+// up to the first that begins with the tag, and reads no further. When that
+// line, without its line end, is KEY_LINE_BYTES long it is FOUND and `line`
+// shows it, until the reader's next read.
+KeyLineScan scan_for_key_line(DosTextReader& reader, std::string_view& line);
 
 // The first key line of the settings file, without its line end, exactly
 // KEY_LINE_BYTES long. Ends the program when the file cannot be opened
