@@ -134,7 +134,7 @@ KeyTable read_definition_file(const ResolvedPath& path) {
     end_program("\n" + path.shown + " をオープンできません。\n", STATUS_ERROR);
   }
   KeyTable table{};
-  int line_number = 0;
+  long long line_number = 0;  // a file of billions of lines must not overflow it
   std::string_view piece;
   while (reader.next_piece(DEFINITION_LINE_BUFFER - 1, piece)) {
     ++line_number;
