@@ -47,8 +47,27 @@ std::string read_file(const std::string& path) {
   return bytes.str();
 }
 
+namespace {
+
+// The command that runs tembo: the built program, or TEMBO_BINARY, after
+// the words of TEMBO_WRAPPER (such as "valgrind -q --error-exitcode=99").
+std::vector<std::string> tembo_command() {
+  std::vector<std::string> command;
+  if (const char* wrapper = std::getenv("TEMBO_WRAPPER")) {
+    std::istringstream words(wrapper);
+    for (std::string word; words >> word;) command.push_back(word);
+  }
+  const char* binary = std::getenv("TEMBO_BINARY");
+  command.push_back(binary && *binary ? binary : TEMBO_BINARY);
+  return command;
+}
+
+}  // namespace
+
 Result run_tembo(const std::vector<std::string>& arguments, const std::string& directory,
                  Stdout stdout_mode) {
+  std::vector<std::string> command = tembo_command();
+  command.insert(command.end(), arguments.begin(), arguments.end());
   const std::string output_path = directory + "/.stdout";
   const std::string error_path = directory + "/.stderr";
   const pid_t child = fork();
@@ -69,10 +88,9 @@ Result run_tembo(const std::vector<std::string>& arguments, const std::string& d
     dup2(input, STDIN_FILENO);
     setenv("TZ", "UTC", 1);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TEMBO_BINARY));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    execv(TEMBO_BINARY, argv.data());
+    execvp(argv[0], argv.data());
     _exit(121);
   }
   int status = 0;

@@ -25,7 +25,8 @@ struct Result {
 
 enum class Stdout { CAPTURE, DEV_FULL, CLOSED };
 
-// Runs tembo with `arguments` in `directory`, TZ=UTC.
+// Runs tembo with `arguments` in `directory`, TZ=UTC. TEMBO_BINARY names
+// another program to run, TEMBO_WRAPPER a command to run it under.
 Result run_tembo(const std::vector<std::string>& arguments, const std::string& directory,
                  Stdout stdout_mode = Stdout::CAPTURE);
 

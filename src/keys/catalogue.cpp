@@ -189,8 +189,11 @@ static_assert(descriptions_in_order());
 constexpr std::string_view RESERVED_BEFORE = "(ﾘｻﾞｰﾌﾞ) ";
 constexpr std::string_view RESERVED_AFTER = "ﾊﾞｲﾄめ～";
 
+// Room for the longest text made here: a reserved description.
+constexpr std::size_t TEXT_BYTES = RESERVED_BEFORE.size() + 4 + RESERVED_AFTER.size();
+
 struct Text {
-  char bytes[32] = {};
+  char bytes[TEXT_BYTES] = {};
   std::size_t size = 0;
 
   constexpr void append(std::string_view text) {

@@ -15,7 +15,7 @@ namespace tembo {
 
 inline constexpr std::string_view KEY_LINE_TAG = "キー=";
 inline constexpr std::size_t KEY_LINE_DIGITS = 8 * FUNCTION_COUNT;
-inline constexpr std::size_t KEY_LINE_BYTES = 5 + KEY_LINE_DIGITS;
+inline constexpr std::size_t KEY_LINE_BYTES = KEY_LINE_TAG.size() + KEY_LINE_DIGITS;
 // Settings files are read through a line buffer of this size.
 inline constexpr std::size_t SETTINGS_LINE_BUFFER = 1800;
 

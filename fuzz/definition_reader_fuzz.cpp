@@ -1,0 +1,45 @@
+// The definition reader over arbitrary bytes: every piece either fills its
+// slot or is a comment, or the reading stops at one of the three faults,
+// and a piece reads the same whether or not the line end is given.
+#include <cstdint>
+#include <cstdlib>
+
+#include "definition/reader.h"
+#include "dos_text_model.h"
+#include "platform/dos_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const MemoryFile file(data, size);
+  const std::size_t max_bytes = tembo::DEFINITION_LINE_BUFFER - 1;
+  const std::vector<std::string> expected = dos_text_pieces(data, size, max_bytes);
+
+  tembo::DosTextReader reader;
+  if (!reader.open(file.path())) std::abort();
+  tembo::KeyTable table{};
+  std::string_view piece;
+  std::size_t count = 0;
+  while (reader.next_piece(max_bytes, piece)) {
+    if (count >= expected.size() || piece != expected[count]) std::abort();
+    ++count;
+
+    const tembo::DefinitionLine line = tembo::parse_definition_line(piece);
+    // The line end is no part of a field.
+    if (piece.back() == '\n') {
+      const tembo::DefinitionLine unended = tembo::parse_definition_line(piece.substr(0, piece.size() - 1));
+      if (!piece.starts_with(';') && (unended.fault != line.fault || unended.keys != line.keys ||
+                                      unended.number != line.number)) {
+        std::abort();
+      }
+    }
+    if (line.fault != tembo::LineFault::NONE) {
+      if (tembo::line_fault_message(line.fault).empty() || line.assigns) std::abort();
+      return 0;  // the reader reports this line and stops
+    }
+    if (line.assigns) {
+      if (line.number < 0 || line.number > tembo::FUNCTION_COUNT) std::abort();
+      table[line.number] = line.keys;
+    }
+  }
+  if (count != expected.size()) std::abort();
+  return 0;
+}
