@@ -345,6 +345,87 @@ TEST(FailedOutput, IsReportedInBothDirections) {
   }
 }
 
+// ------------------------------------------------------------ hostile input
+
+TEST(HostileInput, EmptyFiles) {
+  ScratchDirectory scratch;
+  scratch.write("E.SET", "");
+  scratch.write("E.DEF", "");
+  expect_only_error(run_tembo({"E.SET"}, scratch.path()), 1,
+                    out("\n" + upper(scratch.path()) + "/E.SET にはキー定義行(キー=..)がありません。\n"));
+  // An empty definition assigns nothing: every slot keeps (0, 0).
+  const Result empty = run_tembo({"E.DEF"}, scratch.path());
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.output, TAG + std::string(8 * 224, '0') + "\r\n");
+}
+
+TEST(HostileInput, RandomBytes) {
+  ScratchDirectory scratch;
+  std::string bytes;
+  unsigned state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 1103515245 + 12345;
+    bytes += static_cast<char>(state >> 16);
+  }
+  scratch.write("R.SET", bytes);
+  scratch.write("R.DEF", bytes);
+  const Result settings = run_tembo({"R.SET"}, scratch.path());
+  EXPECT_EQ(settings.status, 1);
+  EXPECT_EQ(settings.output, "");
+  EXPECT_EQ(settings.error, out("\n" + upper(scratch.path()) + "/R.SET にはキー定義行(キー=..)がありません。\n"));
+
+  const Result definition = run_tembo({"R.DEF"}, scratch.path());
+  EXPECT_EQ(definition.status, 255);
+  EXPECT_EQ(definition.output, "");
+  const std::string where = cp932(upper(scratch.path()) + "/R.DEF (");
+  bool known = false;
+  for (const char* message : {"\n機能番号の定義内容が不正です。\n", "\n第１キー定義の定義内容が不正です。\n",
+                              "\n第２キー定義の定義内容が不正です。\n"}) {
+    known |= definition.error.rfind(out(message) + where, 0) == 0;
+  }
+  EXPECT_TRUE(known) << definition.error.substr(0, 200);
+}
+
+TEST(HostileInput, TwentyMegabyteLine) {
+  ScratchDirectory scratch;
+  const std::string line(20 << 20, 'x');
+  scratch.write("L.SET", line);
+  scratch.write("T.SET", TAG + line);
+  scratch.write("L.DEF", "1: a b " + line);
+  expect_only_error(run_tembo({"L.SET"}, scratch.path()), 1,
+                    out("\n" + upper(scratch.path()) + "/L.SET にはキー定義行(キー=..)がありません。\n"));
+  expect_only_error(run_tembo({"T.SET"}, scratch.path()), 1,
+                    out("\n「キー=」定義行が正しくありません。\n"));
+  // The first 511 bytes read as line 1, the next 511 as line 2.
+  expect_only_error(run_tembo({"L.DEF"}, scratch.path()), 255,
+                    out("\n第１キー定義の定義内容が不正です。\n") + cp932(upper(scratch.path())) +
+                        "/L.DEF (2) : " + std::string(511, 'x'));
+}
+
+TEST(HostileInput, NulBytesAreOrdinaryBytes) {
+  ScratchDirectory scratch;
+  std::string key = key_line({{0, "10080108"}});
+  key[5 + 8 * 8 + 4] = '\0';  // operation 1's second key: "\0fff" reads as 0x0fff
+  scratch.write("N.SET", settings_file(std::string("a\0b=c\r\n", 7) + key));
+  const Result settings = run_tembo({"N.SET"}, scratch.path());
+  ASSERT_EQ(settings.status, 0) << settings.error;
+  EXPECT_EQ(lines_of(settings.output)[47], cp932(" 40:\t^H\t\t[BS]\t\t; １文字削除(カーソルの左側)"));
+  EXPECT_EQ(lines_of(settings.output)[5], cp932("  1:\t--  \t\t\\????\t\t; 変換(次候補)１"));
+
+  scratch.write("N.DEF", std::string("2: a ^H\0\r\n1: a\0b\r\n", 18));
+  expect_only_error(run_tembo({"N.DEF"}, scratch.path()), 255,
+                    out("\n第２キー定義の定義内容が不正です。\n") + cp932(upper(scratch.path())) +
+                        "/N.DEF (2) : " + std::string("1: a\0b\r\n", 8));
+}
+
+TEST(HostileInput, UnreadableFileDoesNotExist) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ScratchDirectory scratch;
+  chmod(scratch.write("U.SET", settings_file(key_line())).c_str(), 0);
+  expect_only_error(run_tembo({"U.SET"}, scratch.path()), 255,
+                    out("\n" + upper(scratch.path()) + "/U.SET は存在しません。\n"));
+}
+
 // -------------------------------------------------------------- round trip
 
 TEST(RoundTrip, SettingsToDefinitionToKeyLineGivesTheLineBack) {
