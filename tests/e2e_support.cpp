@@ -134,4 +134,18 @@ std::string upper(std::string text) {
   return text;
 }
 
+bool windows_host() {
+  const char* host = std::getenv("TEMBO_HOST");
+  return host && std::string(host) == "windows";
+}
+
+std::string shown_path(const std::string& unix_path) {
+  if (!windows_host()) return upper(unix_path);
+  std::string path = "Z:" + unix_path;
+  for (char& byte : path) {
+    if (byte == '/') byte = '\\';
+  }
+  return upper(path);
+}
+
 }  // namespace e2e

@@ -50,7 +50,15 @@ void set_modification_time(const std::string& path, std::time_t time);
 
 std::string read_file(const std::string& path);
 
-// The path shown by tembo: upper-cased.
+// Bytes 'a' to 'z' as capitals.
 std::string upper(std::string text);
+
+// True when the program under test is the Windows build, run under Wine
+// (TEMBO_HOST=windows).
+bool windows_host();
+
+// The path that tembo shows for the file at `unix_path`: upper-cased; for
+// the Windows build in the form Wine gives it, on drive Z: with backslashes.
+std::string shown_path(const std::string& unix_path);
 
 }  // namespace e2e

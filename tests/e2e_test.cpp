@@ -83,6 +83,14 @@ void expect_only_error(const Result& result, int status, const std::string& erro
 // 2024-03-05 06:07:09 UTC: the DOS time stamp keeps even seconds.
 constexpr std::time_t MARCH_2024 = 1709618829;
 
+// The definition text's first line, without its line end: the path and time
+// stamp right-aligned in 56 bytes, which count the line end as one.
+std::string header_line(const std::string& shown, const std::string& stamp) {
+  const std::string field = cp932("〔" + shown + "  " + stamp + "〕\n");
+  const std::string pad(field.size() < 56 ? 56 - field.size() : 0, ' ');
+  return cp932(";■ ATOK9Win キー定義") + pad + field.substr(0, field.size() - 1);
+}
+
 // ---------------------------------------------------------------- command line
 
 TEST(CommandLine, WrongArgumentCountShowsUsage) {
@@ -112,10 +120,10 @@ TEST(CommandLine, OnlyReadableRegularFilesExist) {
   if (symlink((dir + "/nothing").c_str(), (dir + "/dangling.set").c_str()) != 0) FAIL();
   for (const char* argument : {"missing.set", "sub.set", "pipe.set", "link.set", "dangling.set",
                                "sub.set/../missing.def", "."}) {
-    const std::string shown = upper(argument == std::string(".") ? dir
-                                    : argument == std::string("sub.set/../missing.def")
-                                        ? dir + "/missing.def"
-                                        : dir + "/" + argument);
+    const std::string shown = shown_path(argument == std::string(".") ? dir
+                                         : argument == std::string("sub.set/../missing.def")
+                                             ? dir + "/missing.def"
+                                             : dir + "/" + argument);
     expect_only_error(run_tembo({argument}, dir), 255, out("\n" + shown + " は存在しません。\n"));
   }
 }
@@ -157,12 +165,7 @@ TEST_F(SettingsConversion, WritesTheWholeDefinitionText) {
   ASSERT_EQ(lines.size(), 283u);
 
   // The shown path is upper-cased; the file itself is lower-case.
-  const std::string field = "〔" + upper(scratch.path()) + "/K.SET  124-03-05 06:07:08〕";
-  // The width of 56 counts bytes, the line end as one.
-  const std::string header_field = cp932(field + "\n");
-  ASSERT_LT(header_field.size(), 56u);
-  EXPECT_EQ(lines[0] + "\n",
-            cp932(";■ ATOK9Win キー定義") + std::string(56 - header_field.size(), ' ') + header_field);
+  EXPECT_EQ(lines[0], header_line(shown_path(scratch.path() + "/K.SET"), "124-03-05 06:07:08"));
   EXPECT_EQ(lines[1], ";---------------------------------------------------------------------------");
   EXPECT_EQ(lines[2], ";");
   EXPECT_EQ(lines[3], cp932("; [1]  変換操作"));
@@ -193,17 +196,18 @@ TEST_F(SettingsConversion, LongPathGetsNoPadding) {
   const Result result = convert(name, settings_file(key_line()));
   ASSERT_EQ(result.status, 0) << result.error;
   EXPECT_EQ(lines_of(result.output)[0],
-            cp932(";■ ATOK9Win キー定義〔" + upper(scratch.path() + "/" + name) +
+            cp932(";■ ATOK9Win キー定義〔" + shown_path(scratch.path() + "/" + name) +
                   "  124-03-05 06:07:08〕"));
 }
 
 TEST_F(SettingsConversion, OpensTheHostSpellingAndShowsItUpperCased) {
+  if (windows_host()) GTEST_SKIP() << "Shift_JIS file names under Wine are not covered";
   // "ツ" is 0x83 0x63: upper-casing changes its second byte to 'C'.
   const std::string name = cp932("ツ") + "keys.set";
   const Result result = convert(name, settings_file(key_line()));
   ASSERT_EQ(result.status, 0) << result.error;
   const std::string header = lines_of(result.output)[0];
-  EXPECT_NE(header.find(upper(scratch.path()) + "/\x83\x43KEYS.SET  "), std::string::npos);
+  EXPECT_NE(header.find(shown_path(scratch.path() + "/\x83\x63keys.set") + "  "), std::string::npos);
 }
 
 TEST_F(SettingsConversion, TimesOutsideTheDosRangeAreClamped) {
@@ -215,7 +219,7 @@ TEST_F(SettingsConversion, TimesOutsideTheDosRangeAreClamped) {
 }
 
 TEST_F(SettingsConversion, ReportsMissingAndMalformedKeyLines) {
-  const std::string shown = upper(scratch.path()) + "/K.SET";
+  const std::string shown = shown_path(scratch.path() + "/K.SET");
   const std::string no_line = out("\n" + shown + " にはキー定義行(キー=..)がありません。\n");
   const std::string malformed = out("\n「キー=」定義行が正しくありません。\n");
   const std::string good = key_line();
@@ -257,7 +261,7 @@ class DefinitionConversion : public ::testing::Test {
     return run_tembo({name}, scratch.path());
   }
   std::string shown(const std::string& name = "K.DEF") const {
-    return upper(scratch.path()) + "/" + name;
+    return shown_path(scratch.path() + "/" + name);
   }
   ScratchDirectory scratch;
 };
@@ -345,6 +349,45 @@ TEST(FailedOutput, IsReportedInBothDirections) {
   }
 }
 
+// ----------------------------------------------------- Windows path forms
+
+TEST(WindowsPaths, ResolveAsTheHostDoes) {
+  if (!windows_host()) GTEST_SKIP() << "for the Windows build under Wine";
+  ScratchDirectory scratch;
+  mkdir((scratch.path() + "/sub").c_str(), 0755);
+  set_modification_time(scratch.write("k.set", settings_file(key_line())), MARCH_2024);
+  std::string rooted = scratch.path() + "/k.set";  // no drive: the current one
+  for (char& byte : rooted) {
+    if (byte == '/') byte = '\\';
+  }
+  const std::string shown = shown_path(scratch.path() + "/k.set");
+  for (const std::string& argument :
+       {std::string("k.set"), std::string("Z:k.set"), rooted, std::string("sub\\..\\k.set"),
+        std::string("sub/../k.set"), std::string(".\\sub\\\\..\\K.Set")}) {
+    const Result result = run_tembo({argument}, scratch.path());
+    ASSERT_EQ(result.status, 0) << argument << ": " << result.error;
+    EXPECT_EQ(lines_of(result.output)[0], header_line(shown, "124-03-05 06:07:08")) << argument;
+  }
+}
+
+TEST(WindowsPaths, MissingDrivesAndDevicesDoNotExist) {
+  if (!windows_host()) GTEST_SKIP() << "for the Windows build under Wine";
+  ScratchDirectory scratch;
+  const struct {
+    const char* argument;
+    const char* shown;
+  } cases[] = {
+      {"Q:\\keys.set", "Q:\\KEYS.SET"},
+      {"Q:keys.def", "Q:\\KEYS.DEF"},
+      {"nul", "\\\\.\\NUL"},
+      {"con", "\\\\.\\CON"},
+  };
+  for (const auto& c : cases) {
+    expect_only_error(run_tembo({c.argument}, scratch.path()), 255,
+                      out("\n" + std::string(c.shown) + " は存在しません。\n"));
+  }
+}
+
 // ------------------------------------------------------------ hostile input
 
 TEST(HostileInput, EmptyFiles) {
@@ -352,7 +395,7 @@ TEST(HostileInput, EmptyFiles) {
   scratch.write("E.SET", "");
   scratch.write("E.DEF", "");
   expect_only_error(run_tembo({"E.SET"}, scratch.path()), 1,
-                    out("\n" + upper(scratch.path()) + "/E.SET にはキー定義行(キー=..)がありません。\n"));
+                    out("\n" + shown_path(scratch.path() + "/E.SET") + " にはキー定義行(キー=..)がありません。\n"));
   // An empty definition assigns nothing: every slot keeps (0, 0).
   const Result empty = run_tembo({"E.DEF"}, scratch.path());
   EXPECT_EQ(empty.status, 0);
@@ -372,12 +415,12 @@ TEST(HostileInput, RandomBytes) {
   const Result settings = run_tembo({"R.SET"}, scratch.path());
   EXPECT_EQ(settings.status, 1);
   EXPECT_EQ(settings.output, "");
-  EXPECT_EQ(settings.error, out("\n" + upper(scratch.path()) + "/R.SET にはキー定義行(キー=..)がありません。\n"));
+  EXPECT_EQ(settings.error, out("\n" + shown_path(scratch.path() + "/R.SET") + " にはキー定義行(キー=..)がありません。\n"));
 
   const Result definition = run_tembo({"R.DEF"}, scratch.path());
   EXPECT_EQ(definition.status, 255);
   EXPECT_EQ(definition.output, "");
-  const std::string where = cp932(upper(scratch.path()) + "/R.DEF (");
+  const std::string where = cp932(shown_path(scratch.path() + "/R.DEF") + " (");
   bool known = false;
   for (const char* message : {"\n機能番号の定義内容が不正です。\n", "\n第１キー定義の定義内容が不正です。\n",
                               "\n第２キー定義の定義内容が不正です。\n"}) {
@@ -393,13 +436,13 @@ TEST(HostileInput, TwentyMegabyteLine) {
   scratch.write("T.SET", TAG + line);
   scratch.write("L.DEF", "1: a b " + line);
   expect_only_error(run_tembo({"L.SET"}, scratch.path()), 1,
-                    out("\n" + upper(scratch.path()) + "/L.SET にはキー定義行(キー=..)がありません。\n"));
+                    out("\n" + shown_path(scratch.path() + "/L.SET") + " にはキー定義行(キー=..)がありません。\n"));
   expect_only_error(run_tembo({"T.SET"}, scratch.path()), 1,
                     out("\n「キー=」定義行が正しくありません。\n"));
   // The first 511 bytes read as line 1, the next 511 as line 2.
   expect_only_error(run_tembo({"L.DEF"}, scratch.path()), 255,
-                    out("\n第１キー定義の定義内容が不正です。\n") + cp932(upper(scratch.path())) +
-                        "/L.DEF (2) : " + std::string(511, 'x'));
+                    out("\n第１キー定義の定義内容が不正です。\n") + cp932(shown_path(scratch.path() + "/L.DEF")) +
+                        " (2) : " + std::string(511, 'x'));
 }
 
 TEST(HostileInput, NulBytesAreOrdinaryBytes) {
@@ -414,8 +457,8 @@ TEST(HostileInput, NulBytesAreOrdinaryBytes) {
 
   scratch.write("N.DEF", std::string("2: a ^H\0\r\n1: a\0b\r\n", 18));
   expect_only_error(run_tembo({"N.DEF"}, scratch.path()), 255,
-                    out("\n第２キー定義の定義内容が不正です。\n") + cp932(upper(scratch.path())) +
-                        "/N.DEF (2) : " + std::string("1: a\0b\r\n", 8));
+                    out("\n第２キー定義の定義内容が不正です。\n") + cp932(shown_path(scratch.path() + "/N.DEF")) +
+                        " (2) : " + std::string("1: a\0b\r\n", 8));
 }
 
 TEST(HostileInput, UnreadableFileDoesNotExist) {
@@ -423,7 +466,7 @@ TEST(HostileInput, UnreadableFileDoesNotExist) {
   ScratchDirectory scratch;
   chmod(scratch.write("U.SET", settings_file(key_line())).c_str(), 0);
   expect_only_error(run_tembo({"U.SET"}, scratch.path()), 255,
-                    out("\n" + upper(scratch.path()) + "/U.SET は存在しません。\n"));
+                    out("\n" + shown_path(scratch.path() + "/U.SET") + " は存在しません。\n"));
 }
 
 // -------------------------------------------------------------- round trip

@@ -38,7 +38,7 @@ bool output_failed = false;
 
 void drain_output() {
   if (output_used != 0 && !output_failed &&
-      !write_bytes(Stream::OUTPUT, output_buffer, output_used)) {
+      !write_bytes(Stream::STANDARD_OUTPUT, output_buffer, output_used)) {
     output_failed = true;
   }
   output_used = 0;
@@ -125,7 +125,7 @@ bool flush_output() {
 void write_error(std::string_view text) {
   std::string dos(text.size() * 2, '\0');
   dos.resize(to_dos_text(text, dos.data()));
-  write_bytes(Stream::ERROR, dos.data(), dos.size());
+  write_bytes(Stream::STANDARD_ERROR, dos.data(), dos.size());
 }
 
 void end_program(std::string_view message, int status) {

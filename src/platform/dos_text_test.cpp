@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/file_time.h"
+#include "scratch_file.h"
 
 namespace tembo {
 namespace {
@@ -14,19 +14,12 @@ namespace {
 // Writes `bytes` to a scratch file and reads it back in pieces of at most
 // `max_bytes` bytes.
 std::vector<std::string> pieces_of(const std::string& bytes, std::size_t max_bytes) {
-  char name[] = "/tmp/tembo_dos_text_XXXXXX";
-  const int fd = mkstemp(name);
-  EXPECT_GE(fd, 0);
-  std::FILE* file = fdopen(fd, "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-
+  const ScratchFile file(bytes);
   std::vector<std::string> pieces;
   DosTextReader reader;
-  EXPECT_TRUE(reader.open(name));
+  EXPECT_TRUE(reader.open(file.path()));
   std::string_view piece;
   while (reader.next_piece(max_bytes, piece)) pieces.emplace_back(piece);
-  std::remove(name);
   return pieces;
 }
 

@@ -33,7 +33,7 @@ int open_for_reading(const std::string& host_path);
 long read_bytes(int handle, char* buffer, std::size_t size);
 void close_file(int handle);
 
-enum class Stream { OUTPUT, ERROR };
+enum class Stream { STANDARD_OUTPUT, STANDARD_ERROR };
 
 // Writes all bytes as they are; false when the host refused any of them.
 bool write_bytes(Stream stream, const char* data, std::size_t size);

@@ -74,7 +74,7 @@ long read_bytes(int handle, char* buffer, std::size_t size) {
 void close_file(int handle) { ::close(handle); }
 
 bool write_bytes(Stream stream, const char* data, std::size_t size) {
-  const int fd = stream == Stream::OUTPUT ? STDOUT_FILENO : STDERR_FILENO;
+  const int fd = stream == Stream::STANDARD_OUTPUT ? STDOUT_FILENO : STDERR_FILENO;
   while (size != 0) {
     const ssize_t count = write(fd, data, size);
     if (count < 0 && errno == EINTR) continue;

@@ -33,6 +33,20 @@ TEST(LexicalFullPath, ResolvesComponentsWithoutTheDisk) {
   }
 }
 
+#ifdef _WIN32
+TEST(ResolvePath, AcceptsAtMost259Bytes) {
+  const std::string fits = "C:\\" + std::string(256, 'k');
+  const std::optional<ResolvedPath> path = resolve_path(fits.c_str());
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->host, fits);
+  EXPECT_EQ(path->shown, "C:\\" + std::string(256, 'K'));
+  EXPECT_FALSE(resolve_path(("C:\\" + std::string(257, 'k')).c_str()));
+  // Counted after resolving: "C:\x\..\" drops out.
+  EXPECT_TRUE(resolve_path(("C:\\x\\..\\" + std::string(250, 'k')).c_str()));
+  EXPECT_EQ(resolve_path(("C:\\x\\..\\" + std::string(250, 'k')).c_str())->shown,
+            "C:\\" + std::string(250, 'K'));
+}
+#else
 TEST(ResolvePath, AcceptsAtMost259Bytes) {
   const std::string fits = "/" + std::string(258, 'k');
   const std::optional<ResolvedPath> path = resolve_path(fits.c_str());
@@ -45,6 +59,7 @@ TEST(ResolvePath, AcceptsAtMost259Bytes) {
   // Counted after resolving: the dots make it long, not the result.
   EXPECT_TRUE(resolve_path(("/./././" + std::string(258, 'k')).c_str()));
 }
+#endif
 
 TEST(UpperCaseBytes, ChangesOnlySmallLetters) {
   EXPECT_EQ(upper_case_bytes("/work/Keys.set"), "/WORK/KEYS.SET");

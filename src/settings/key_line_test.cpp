@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 
 #include "keys/catalogue.h"
+#include "scratch_file.h"
 
 namespace tembo {
 namespace {
@@ -73,14 +73,8 @@ TEST(KeyLine, DecodingAndEncodingGivesTheDigitsInSmallLetters) {
 // find_key_line on a scratch settings file; its errors end the program and
 // are covered by the end-to-end tests.
 std::string key_line_of(const std::string& bytes) {
-  char name[] = "/tmp/tembo_key_line_XXXXXX";
-  const int fd = mkstemp(name);
-  std::FILE* file = fdopen(fd, "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  const std::string line = find_key_line({name, name});
-  std::remove(name);
-  return line;
+  const ScratchFile file(bytes);
+  return find_key_line({file.path(), file.path()});
 }
 
 TEST(FindKeyLine, TakesTheFirstKeyLine) {

@@ -1,0 +1,95 @@
+// The Windows host.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "platform/host.h"
+
+namespace tembo {
+
+namespace {
+
+// A handle for reading, or INVALID_HANDLE_VALUE. Devices such as NUL and
+// CON open too; directories do not.
+HANDLE open_handle(const std::string& host_path) {
+  return CreateFileA(host_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+void prepare_standard_streams() {
+  // Line ends are translated by TEMBO itself, as on every host.
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
+}
+
+bool make_full_path(const char* argument, std::string& full) {
+  char buffer[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameA(argument, sizeof buffer, buffer, nullptr);
+  if (length == 0 || length >= sizeof buffer) return false;
+  full.assign(buffer, length);
+  return true;
+}
+
+bool is_readable_regular_file(const std::string& host_path) {
+  const HANDLE handle = open_handle(host_path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
+                       GetFileInformationByHandle(handle, &information) &&
+                       !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(handle);
+  return regular;
+}
+
+bool read_file_time(const std::string& host_path, DosFileTime& time) {
+  time = DosFileTime{};
+  const HANDLE handle = open_handle(host_path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILETIME written;
+  const bool got = GetFileTime(handle, nullptr, nullptr, &written);
+  CloseHandle(handle);
+  FILETIME local;
+  if (!got || !FileTimeToLocalFileTime(&written, &local)) return false;
+  WORD date = 0;
+  WORD clock = 0;
+  if (FileTimeToDosDateTime(&local, &date, &clock)) {
+    time.date = date;
+    time.time = clock;
+    return true;
+  }
+  // Outside the years 1980 to 2107: clamped as FAT stores such times.
+  SYSTEMTIME calendar;
+  if (!FileTimeToSystemTime(&local, &calendar)) return false;
+  time = pack_dos_file_time(calendar.wYear, calendar.wMonth, calendar.wDay, calendar.wHour,
+                            calendar.wMinute, calendar.wSecond);
+  return true;
+}
+
+int open_for_reading(const std::string& host_path) {
+  return _open(host_path.c_str(), _O_RDONLY | _O_BINARY);
+}
+
+long read_bytes(int handle, char* buffer, std::size_t size) {
+  return _read(handle, buffer, static_cast<unsigned>(size));
+}
+
+void close_file(int handle) { _close(handle); }
+
+bool write_bytes(Stream stream, const char* data, std::size_t size) {
+  const int fd = stream == Stream::STANDARD_OUTPUT ? 1 : 2;
+  while (size != 0) {
+    const int count = _write(fd, data, static_cast<unsigned>(size));
+    if (count <= 0) return false;
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+void exit_process(int status) { std::exit(status); }
+
+}  // namespace tembo
