@@ -32,16 +32,11 @@ void print_banner_and_usage() {
   write_error(text);
 }
 
-int run_tembo(int argc, char** argv) {
-  prepare_standard_streams();
-  if (argc != 2) {
-    print_banner_and_usage();
-    return 0;
-  }
-  const std::optional<ResolvedPath> path = resolve_path(argv[1]);
+ResolvedPath resolve_existing_file(const char* argument) {
+  std::optional<ResolvedPath> path = resolve_path(argument);
   if (!path) {
     // Too long, or not a path the host can make: shown as typed.
-    end_program("\n" + std::string(argv[1]) + " は存在しません。\n", STATUS_ERROR);
+    end_program("\n" + std::string(argument) + " は存在しません。\n", STATUS_ERROR);
   }
   if (path->shown.find_first_of("*?") != std::string::npos) {
     end_program("\nワイルドカードは指定できません\n", STATUS_ERROR);
@@ -49,11 +44,21 @@ int run_tembo(int argc, char** argv) {
   if (!is_readable_regular_file(path->host)) {
     end_program("\n" + path->shown + " は存在しません。\n", STATUS_ERROR);
   }
-  const std::string_view extension = path_extension(path->shown);
+  return std::move(*path);
+}
+
+int run_tembo(int argc, char** argv) {
+  prepare_standard_streams();
+  if (argc != 2) {
+    print_banner_and_usage();
+    return 0;
+  }
+  const ResolvedPath path = resolve_existing_file(argv[1]);
+  const std::string_view extension = path_extension(path.shown);
   if (extension == ".SET") {
-    convert_settings_file(*path);
+    convert_settings_file(path);
   } else if (extension == ".DEF") {
-    convert_definition_file(*path);
+    convert_definition_file(path);
   } else {
     print_banner_and_usage();
     return STATUS_ERROR;

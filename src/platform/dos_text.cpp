@@ -49,6 +49,7 @@ void drain_output() {
 bool DosTextReader::open(const std::string& host_path) {
   close();
   handle_ = open_for_reading(host_path);
+  buffer_offset_ = piece_offset_ = 0;
   begin_ = end_ = 0;
   at_end_ = handle_ < 0;
   return handle_ >= 0;
@@ -61,6 +62,7 @@ void DosTextReader::close() {
 }
 
 void DosTextReader::fill(std::size_t wanted) {
+  buffer_offset_ += begin_;
   std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
   end_ -= begin_;
   begin_ = 0;
@@ -98,6 +100,7 @@ bool DosTextReader::next_piece(std::size_t max_bytes, std::string_view& piece) {
       length = raw - 1;
     }
   }
+  piece_offset_ = buffer_offset_ + begin_;
   begin_ += raw;
   piece = std::string_view(p, length);
   return true;

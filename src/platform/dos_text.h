@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,17 @@ class DosTextReader {
   // the end of the file. A read error ends the file like its end.
   bool next_piece(std::size_t max_bytes, std::string_view& piece);
 
+  // Where in the file the last piece began, counted in raw bytes. A piece's
+  // bytes stand in the file as they are, but for a CR before its final LF.
+  std::uint64_t piece_offset() const { return piece_offset_; }
+
  private:
   void fill(std::size_t wanted);
 
   static constexpr std::size_t BUFFER_BYTES = 64 * 1024;
   int handle_ = -1;
+  std::uint64_t buffer_offset_ = 0;  // where in the file buffer_[0] stands
+  std::uint64_t piece_offset_ = 0;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;  // nothing more to read from the file

@@ -66,6 +66,22 @@ TEST(DosTextReader, StreamsFilesLargerThanItsBuffer) {
   EXPECT_EQ(pieces_of(bytes, 1799), expected);
 }
 
+TEST(DosTextReader, KnowsWhereEachPieceBegan) {
+  std::string bytes;
+  std::vector<std::uint64_t> expected;
+  for (int i = 0; i < 5000; ++i) {
+    expected.push_back(bytes.size());
+    bytes += std::string(i % 50, 'x') + (i % 3 ? "\r\n" : "\n");
+  }
+  const ScratchFile file(bytes);
+  DosTextReader reader;
+  ASSERT_TRUE(reader.open(file.path()));
+  std::string_view piece;
+  std::vector<std::uint64_t> offsets;
+  while (reader.next_piece(1799, piece)) offsets.push_back(reader.piece_offset());
+  EXPECT_EQ(offsets, expected);
+}
+
 TEST(DosTextReader, MissingFileDoesNotOpen) {
   DosTextReader reader;
   EXPECT_FALSE(reader.open("/nonexistent/tembo/file"));

@@ -33,6 +33,25 @@ int open_for_reading(const std::string& host_path);
 long read_bytes(int handle, char* buffer, std::size_t size);
 void close_file(int handle);
 
+// Replacing a file so that it always holds either its old or its new
+// content. First a new file beside it: created empty for writing, with the
+// target's permissions where the host has them; its name in `temporary`.
+// -1 when it cannot be made.
+int create_file_beside(const std::string& target, std::string& temporary);
+bool write_file_bytes(int handle, const char* data, std::size_t size);
+// Makes what was written reach the disk itself.
+bool flush_file_to_disk(int handle);
+
+enum class ReplaceFailure { NONE, BACKUP, REPLACE };
+
+// Puts `replacement` in the place of `target`, whose old content stays as
+// `backup` (an older file there is replaced). On failure the target is as
+// it was and `replacement` still exists.
+ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
+                                      const std::string& backup);
+
+bool remove_file(const std::string& path);
+
 enum class Stream { STANDARD_OUTPUT, STANDARD_ERROR };
 
 // Writes all bytes as they are; false when the host refused any of them.

@@ -85,6 +85,79 @@ bool write_bytes(Stream stream, const char* data, std::size_t size) {
   return true;
 }
 
+namespace {
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Copies the whole file at `from` into `to`, an open handle.
+bool copy_into(const std::string& from, int to) {
+  const int source = open_for_reading(from);
+  if (source < 0) return false;
+  char block[64 * 1024];
+  long count;
+  bool written = true;
+  while (written && (count = read_bytes(source, block, sizeof block)) > 0) {
+    written = write_file_bytes(to, block, static_cast<std::size_t>(count));
+  }
+  ::close(source);
+  return written && count == 0;
+}
+
+}  // namespace
+
+int create_file_beside(const std::string& target, std::string& temporary) {
+  std::string name = directory_of(target) + "/.tembo-XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return -1;
+  struct stat status;
+  if (stat(target.c_str(), &status) == 0) {
+    fchmod(fd, status.st_mode & 07777);
+    if (fchown(fd, status.st_uid, status.st_gid) != 0) {
+      // Kept by whoever runs it: only root may give a file away.
+    }
+  }
+  temporary = name;
+  return fd;
+}
+
+bool write_file_bytes(int handle, const char* data, std::size_t size) {
+  while (size != 0) {
+    const ssize_t count = write(handle, data, size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+bool flush_file_to_disk(int handle) { return fsync(handle) == 0; }
+
+ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
+                                      const std::string& backup) {
+  // The backup is a copy, put in place at once: the target is never missing.
+  std::string copy;
+  const int fd = create_file_beside(target, copy);
+  if (fd < 0) return ReplaceFailure::BACKUP;
+  const bool copied = copy_into(target, fd) && flush_file_to_disk(fd);
+  if (::close(fd) != 0 || !copied || rename(copy.c_str(), backup.c_str()) != 0) {
+    unlink(copy.c_str());
+    return ReplaceFailure::BACKUP;
+  }
+  if (rename(replacement.c_str(), target.c_str()) != 0) return ReplaceFailure::REPLACE;
+  const int directory = open(directory_of(target).c_str(), O_RDONLY | O_CLOEXEC);
+  if (directory >= 0) {
+    fsync(directory);  // the new names too reach the disk
+    ::close(directory);
+  }
+  return ReplaceFailure::NONE;
+}
+
+bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+
 void exit_process(int status) { std::exit(status); }
 
 }  // namespace tembo

@@ -90,6 +90,50 @@ bool write_bytes(Stream stream, const char* data, std::size_t size) {
   return true;
 }
 
+int create_file_beside(const std::string& target, std::string& temporary) {
+  const std::size_t separator = target.find_last_of("\\/");
+  const std::string directory =
+      separator == std::string::npos ? std::string(".") : target.substr(0, separator + 1);
+  char name[MAX_PATH];
+  if (GetTempFileNameA(directory.c_str(), "tmb", 0, name) == 0) return -1;
+  const int fd = _open(name, _O_WRONLY | _O_BINARY | _O_TRUNC);
+  if (fd < 0) {
+    DeleteFileA(name);
+    return -1;
+  }
+  temporary = name;
+  return fd;
+}
+
+bool write_file_bytes(int handle, const char* data, std::size_t size) {
+  while (size != 0) {
+    const int count = _write(handle, data, static_cast<unsigned>(size));
+    if (count <= 0) return false;
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+bool flush_file_to_disk(int handle) { return _commit(handle) == 0; }
+
+ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
+                                      const std::string& backup) {
+  // The system's own replacement keeps the target's attributes, and moves
+  // its old content to the backup name, replacing an older backup.
+  if (ReplaceFileA(target.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+    return ReplaceFailure::NONE;
+  }
+  // This one failure leaves the old content under the backup name only:
+  // give the target its name back.
+  if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    MoveFileExA(backup.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  return ReplaceFailure::REPLACE;
+}
+
+bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
 void exit_process(int status) { std::exit(status); }
 
 }  // namespace tembo

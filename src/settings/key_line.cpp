@@ -1,5 +1,7 @@
 #include "settings/key_line.h"
 
+#include <algorithm>
+
 #include "keys/catalogue.h"
 #include "platform/dos_text.h"
 
@@ -9,15 +11,19 @@ namespace {
 
 char fold(char byte) { return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte; }
 
-int hex_value(char digit) {
+// The value of a hexadecimal digit in either case, or -1 for any other byte.
+int digit_value(char digit) {
   if (digit >= '0' && digit <= '9') return digit - '0';
   if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
   if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  return 0;
+  return -1;
 }
 
+// A half of a byte: a byte that is no digit counts 0.
+int half_value(char digit) { return std::max(digit_value(digit), 0); }
+
 // The byte spelled by two digits, high half first.
-int pair_value(const char* digits) { return hex_value(digits[0]) << 4 | hex_value(digits[1]); }
+int pair_value(const char* digits) { return half_value(digits[0]) << 4 | half_value(digits[1]); }
 
 KeyCode code_at(const char* digits) {
   return make_key_code(static_cast<std::uint8_t>(pair_value(digits)),
@@ -55,7 +61,7 @@ KeyLineScan scan_for_key_line(DosTextReader& reader, std::string_view& line) {
   return KeyLineScan::MISSING;
 }
 
-std::string find_key_line(const ResolvedPath& path) {
+KeyLinePlace locate_key_line(const ResolvedPath& path) {
   DosTextReader reader;
   if (!reader.open(path.host)) {
     end_program("\n" + path.shown + " をオープンできません。\n", STATUS_ERROR);
@@ -71,7 +77,19 @@ std::string find_key_line(const ResolvedPath& path) {
     end_program("\n「" + std::string(KEY_LINE_TAG) + "」定義行が正しくありません。\n",
                 STATUS_NO_KEY_LINE);
   }
-  return std::string(line);
+  return {std::string(line), reader.piece_offset()};
+}
+
+std::string find_key_line(const ResolvedPath& path) { return locate_key_line(path).line; }
+
+bool is_key_line(std::string_view line) {
+  if (line.size() != KEY_LINE_BYTES || line.substr(0, KEY_LINE_TAG.size()) != KEY_LINE_TAG) {
+    return false;
+  }
+  for (char digit : line.substr(KEY_LINE_TAG.size())) {
+    if (digit_value(digit) < 0) return false;
+  }
+  return true;
 }
 
 KeyTable decode_key_line(std::string_view key_line) {

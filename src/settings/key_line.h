@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,18 @@ KeyLineScan scan_for_key_line(DosTextReader& reader, std::string_view& line);
 // KEY_LINE_BYTES long. Ends the program when the file cannot be opened
 // (status 255) or has no usable key line (status 1).
 std::string find_key_line(const ResolvedPath& path);
+
+struct KeyLinePlace {
+  std::string line;     // as find_key_line gives it
+  std::uint64_t offset; // where its bytes begin in the file
+};
+
+// find_key_line, and where in the file the key line stands.
+KeyLinePlace locate_key_line(const ResolvedPath& path);
+
+// True for exactly the tag and KEY_LINE_DIGITS hexadecimal digits, in
+// either case: a key line as a settings file must hold it.
+bool is_key_line(std::string_view line);
 
 // The key table that a key line holds; digits in either case, any other
 // byte counting as 0.

@@ -1,0 +1,49 @@
+// tembo-apply: the last step of the workflow, putting the new key line into
+// the settings file.
+#include <string>
+
+#include "main/front_end.h"
+#include "platform/dos_text.h"
+#include "platform/host.h"
+#include "settings/apply.h"
+
+namespace tembo {
+
+namespace {
+
+void print_apply_banner_and_usage() {
+  std::string text = "\nTEMBO-APPLY.EXE ver.";
+  text += version_text();
+  text += " ― ATOK9 for WINDOWS キー定義行置き換えツール\n\n";
+  text += "  Usage: TEMBO-APPLY 設定ファイルパス名(*.SET)  キー定義行ファイルパス名\n";
+  write_error(text);
+}
+
+}  // namespace
+
+int run_tembo_apply(int argc, char** argv) {
+  prepare_standard_streams();
+  if (argc != 3) {
+    print_apply_banner_and_usage();
+    return 0;
+  }
+  const ResolvedPath settings = resolve_existing_file(argv[1]);
+  const ResolvedPath key_line_file = resolve_existing_file(argv[2]);
+  if (path_extension(settings.shown) != ".SET") {
+    print_apply_banner_and_usage();
+    return STATUS_ERROR;
+  }
+  const std::string backup = backup_path(settings.host);
+  if (backup == key_line_file.host) {
+    // Making the backup would replace the very file the line comes from.
+    end_program("\n" + key_line_file.shown + " はバックアップファイルと同じ名前です。\n",
+                STATUS_ERROR);
+  }
+  const std::string new_line = read_new_key_line(key_line_file);
+  replace_key_line(settings, new_line);
+  write_error("\n" + settings.shown + " のキー定義行を置き換えました。（バックアップ: " +
+              upper_case_bytes(backup) + "）\n");
+  return 0;
+}
+
+}  // namespace tembo
