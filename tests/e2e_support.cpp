@@ -49,24 +49,40 @@ std::string read_file(const std::string& path) {
 
 namespace {
 
-// The command that runs tembo: the built program, or TEMBO_BINARY, after
-// the words of TEMBO_WRAPPER (such as "valgrind -q --error-exitcode=99").
-std::vector<std::string> tembo_command() {
+// The command that runs a program: the built one, or the one that the
+// variable `override` names, after the words of TEMBO_WRAPPER (such as
+// "valgrind -q --error-exitcode=99").
+std::vector<std::string> program_command(const char* override, const char* built) {
   std::vector<std::string> command;
   if (const char* wrapper = std::getenv("TEMBO_WRAPPER")) {
     std::istringstream words(wrapper);
     for (std::string word; words >> word;) command.push_back(word);
   }
-  const char* binary = std::getenv("TEMBO_BINARY");
-  command.push_back(binary && *binary ? binary : TEMBO_BINARY);
+  const char* binary = std::getenv(override);
+  command.push_back(binary && *binary ? binary : built);
   return command;
 }
+
+Result run_command(std::vector<std::string> command, const std::vector<std::string>& arguments,
+                   const std::string& directory, Stdout stdout_mode);
 
 }  // namespace
 
 Result run_tembo(const std::vector<std::string>& arguments, const std::string& directory,
                  Stdout stdout_mode) {
-  std::vector<std::string> command = tembo_command();
+  return run_command(program_command("TEMBO_BINARY", TEMBO_BINARY), arguments, directory,
+                     stdout_mode);
+}
+
+Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory) {
+  return run_command(program_command("TEMBO_APPLY_BINARY", TEMBO_APPLY_BINARY), arguments,
+                     directory, Stdout::CAPTURE);
+}
+
+namespace {
+
+Result run_command(std::vector<std::string> command, const std::vector<std::string>& arguments,
+                   const std::string& directory, Stdout stdout_mode) {
   command.insert(command.end(), arguments.begin(), arguments.end());
   const std::string output_path = directory + "/.stdout";
   const std::string error_path = directory + "/.stderr";
@@ -103,6 +119,8 @@ Result run_tembo(const std::vector<std::string>& arguments, const std::string& d
   std::remove(error_path.c_str());
   return result;
 }
+
+}  // namespace
 
 ScratchDirectory::ScratchDirectory() {
   char name[] = "/tmp/tembo_e2e_XXXXXX";

@@ -30,6 +30,9 @@ enum class Stdout { CAPTURE, DEV_FULL, CLOSED };
 Result run_tembo(const std::vector<std::string>& arguments, const std::string& directory,
                  Stdout stdout_mode = Stdout::CAPTURE);
 
+// Runs tembo-apply (or TEMBO_APPLY_BINARY) likewise.
+Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory);
+
 // A fresh directory, removed with all its contents at the end.
 class ScratchDirectory {
  public:

@@ -34,8 +34,9 @@ int run_tembo_apply(int argc, char** argv) {
     return STATUS_ERROR;
   }
   const std::string backup = backup_path(settings.host);
-  if (backup == key_line_file.host) {
-    // Making the backup would replace the very file the line comes from.
+  if (upper_case_bytes(backup) == key_line_file.shown) {
+    // Making the backup would replace the very file the line comes from
+    // (compared without case, as a Windows file system names files).
     end_program("\n" + key_line_file.shown + " はバックアップファイルと同じ名前です。\n",
                 STATUS_ERROR);
   }
