@@ -1,0 +1,36 @@
+#!/bin/sh
+# Installs into a scratch prefix and runs the installed programs on the
+# sample settings file: settings file to definition text to key line, and
+# the key line put back into a copy of the settings file.
+#   install_test.sh CMAKE BUILD_DIR SAMPLE.SET
+set -eu
+cmake=$1 build=$2 sample=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+
+"$cmake" --install "$build" --prefix "$prefix" > /dev/null
+for file in bin/tembo bin/tembo-apply share/man/man1/tembo.1; do
+  [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+[ -x "$prefix/bin/tembo" ] && [ -x "$prefix/bin/tembo-apply" ]
+
+cd "$scratch"
+cp "$sample" MYKEYS.SET
+"$prefix/bin/tembo" MYKEYS.SET > MYKEYS.DEF
+[ "$(wc -l < MYKEYS.DEF)" -eq 283 ] || { echo "definition text is not 283 lines"; exit 1; }
+# Edit one key, as a user would: operation 40's first key ^H becomes ^Q.
+sed 's/^ 40:\t^H\t/ 40:\t^Q\t/' MYKEYS.DEF > EDITED.DEF
+"$prefix/bin/tembo" EDITED.DEF > KEYLINE.TXT
+"$prefix/bin/tembo-apply" MYKEYS.SET KEYLINE.TXT 2> apply.err
+
+cmp -s MYKEYS.BAK "$sample" || { echo "the backup is not the old settings file"; exit 1; }
+# Only operation 40's first key changed: "1008" became "1011", its third and
+# fourth digits ('0' is octal 60, '8' 70, '1' 61; cmp counts bytes from 1).
+cmp -l "$sample" MYKEYS.SET > changed || true
+tag=$(grep -a -b -o -F "$(printf '\203L\201\133=')" "$sample" | head -n 1 | cut -d: -f1)
+expected=$(printf '%d 60 61\n%d 70 61' $((tag + 5 + 2 + 1)) $((tag + 5 + 3 + 1)))
+[ "$(awk '{ printf "%d %s %s\n", $1, $2, $3 }' changed)" = "$expected" ] || {
+  echo "unexpected changes:"; cat changed; exit 1; }
+"$prefix/bin/tembo" MYKEYS.SET | cmp -s - EDITED.DEF || { echo "round trip differs"; exit 1; }
+echo "installed programs work"
