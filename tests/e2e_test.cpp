@@ -461,6 +461,17 @@ TEST(HostileInput, NulBytesAreOrdinaryBytes) {
                         " (2) : " + std::string("1: a\0b\r\n", 8));
 }
 
+TEST(HostileInput, ReadErrorIsNoEndOfFile) {
+  if (windows_host()) GTEST_SKIP() << "needs Linux's /proc";
+  // Reading a process's memory at offset 0 fails with EIO.
+  ScratchDirectory scratch;
+  for (const char* name : {"MEM.SET", "MEM.DEF"}) {
+    if (symlink("/proc/self/mem", (scratch.path() + "/" + name).c_str()) != 0) FAIL();
+    expect_only_error(run_tembo({name}, scratch.path()), 255,
+                      out("\n" + shown_path(scratch.path() + "/" + name) + " をオープンできません。\n"));
+  }
+}
+
 TEST(HostileInput, UnreadableFileDoesNotExist) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   ScratchDirectory scratch;

@@ -146,6 +146,10 @@ KeyTable read_definition_file(const ResolvedPath& path) {
       end_program(report, STATUS_ERROR);
     }
   }
+  if (reader.failed()) {
+    // A table from part of the file would pass for the whole.
+    end_program("\n" + path.shown + " をオープンできません。\n", STATUS_ERROR);
+  }
   return table;
 }
 

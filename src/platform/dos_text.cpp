@@ -52,6 +52,7 @@ bool DosTextReader::open(const std::string& host_path) {
   buffer_offset_ = piece_offset_ = 0;
   begin_ = end_ = 0;
   at_end_ = handle_ < 0;
+  failed_ = false;
   return handle_ >= 0;
 }
 
@@ -70,6 +71,7 @@ void DosTextReader::fill(std::size_t wanted) {
     const long count = read_bytes(handle_, buffer_ + end_, BUFFER_BYTES - end_);
     if (count <= 0) {
       at_end_ = true;
+      failed_ = count < 0;
       break;
     }
     // A Ctrl-Z ends the file: nothing after it is read.

@@ -25,8 +25,11 @@ class DosTextReader {
   void close();
 
   // The next piece of at most `max_bytes` bytes (at least 2), or false at
-  // the end of the file. A read error ends the file like its end.
+  // the end of the file. A read error ends the file too, and is kept.
   bool next_piece(std::size_t max_bytes, std::string_view& piece);
+
+  // True when reading the file failed: what was read is not all of it.
+  bool failed() const { return failed_; }
 
   // Where in the file the last piece began, counted in raw bytes. A piece's
   // bytes stand in the file as they are, but for a CR before its final LF.
@@ -42,6 +45,7 @@ class DosTextReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;  // nothing more to read from the file
+  bool failed_ = false;
   char buffer_[BUFFER_BYTES];
 };
 

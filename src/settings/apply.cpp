@@ -58,7 +58,7 @@ std::string read_new_key_line(const ResolvedPath& key_line_file) {
     ended = true;
   }
   std::string_view rest;
-  if (!is_key_line(line) || (!ended && reader.next_piece(2, rest))) {
+  if (!is_key_line(line) || (!ended && reader.next_piece(2, rest)) || reader.failed()) {
     end_program("\n" + key_line_file.shown + " の１行目はキー定義行（" +
                     std::string(KEY_LINE_TAG) + "と16進数1792桁）ではありません。\n",
                 STATUS_ERROR);
