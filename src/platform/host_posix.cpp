@@ -73,17 +73,6 @@ long read_bytes(int handle, char* buffer, std::size_t size) {
 
 void close_file(int handle) { ::close(handle); }
 
-bool write_bytes(Stream stream, const char* data, std::size_t size) {
-  const int fd = stream == Stream::STANDARD_OUTPUT ? STDOUT_FILENO : STDERR_FILENO;
-  while (size != 0) {
-    const ssize_t count = write(fd, data, size);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
-  return true;
-}
 
 namespace {
 
@@ -157,6 +146,11 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
 }
 
 bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool write_bytes(Stream stream, const char* data, std::size_t size) {
+  const int fd = stream == Stream::STANDARD_OUTPUT ? STDOUT_FILENO : STDERR_FILENO;
+  return write_file_bytes(fd, data, size);
+}
 
 void exit_process(int status) { std::exit(status); }
 

@@ -79,16 +79,6 @@ long read_bytes(int handle, char* buffer, std::size_t size) {
 
 void close_file(int handle) { _close(handle); }
 
-bool write_bytes(Stream stream, const char* data, std::size_t size) {
-  const int fd = stream == Stream::STANDARD_OUTPUT ? 1 : 2;
-  while (size != 0) {
-    const int count = _write(fd, data, static_cast<unsigned>(size));
-    if (count <= 0) return false;
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
-  return true;
-}
 
 int create_file_beside(const std::string& target, std::string& temporary) {
   const std::size_t separator = target.find_last_of("\\/");
@@ -133,6 +123,10 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
 }
 
 bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+bool write_bytes(Stream stream, const char* data, std::size_t size) {
+  return write_file_bytes(stream == Stream::STANDARD_OUTPUT ? 1 : 2, data, size);
+}
 
 void exit_process(int status) { std::exit(status); }
 
