@@ -131,7 +131,7 @@ std::string_view line_fault_message(LineFault fault) {
 KeyTable read_definition_file(const ResolvedPath& path) {
   DosTextReader reader;
   if (!reader.open(path.host)) {
-    end_program("\n" + path.shown + " をオープンできません。\n", STATUS_ERROR);
+    end_cannot_open(path.shown);
   }
   KeyTable table{};
   long long line_number = 0;  // a file of billions of lines must not overflow it
@@ -148,7 +148,7 @@ KeyTable read_definition_file(const ResolvedPath& path) {
   }
   if (reader.failed()) {
     // A table from part of the file would pass for the whole.
-    end_program("\n" + path.shown + " をオープンできません。\n", STATUS_ERROR);
+    end_cannot_open(path.shown);
   }
   return table;
 }

@@ -138,4 +138,8 @@ void end_program(std::string_view message, int status) {
   exit_process(status);
 }
 
+void end_cannot_open(std::string_view shown_path) {
+  end_program("\n" + std::string(shown_path) + " をオープンできません。\n", STATUS_ERROR);
+}
+
 }  // namespace tembo

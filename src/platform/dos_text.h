@@ -69,4 +69,8 @@ inline constexpr int STATUS_NO_KEY_LINE = 1;
 // Whatever is buffered for standard output is dropped.
 [[noreturn]] void end_program(std::string_view message, int status);
 
+// Ends the program for a file that cannot be opened, or read to its end:
+// "%s をオープンできません。", status 255.
+[[noreturn]] void end_cannot_open(std::string_view shown_path);
+
 }  // namespace tembo

@@ -48,7 +48,7 @@ bool write_replaced(const std::string& settings, std::uint64_t offset,
 std::string read_new_key_line(const ResolvedPath& key_line_file) {
   DosTextReader reader;
   if (!reader.open(key_line_file.host)) {
-    end_program("\n" + key_line_file.shown + " をオープンできません。\n", STATUS_ERROR);
+    end_cannot_open(key_line_file.shown);
   }
   // One byte more than a key line and its line end, to see a longer line.
   std::string_view line;

@@ -64,13 +64,13 @@ KeyLineScan scan_for_key_line(DosTextReader& reader, std::string_view& line) {
 KeyLinePlace locate_key_line(const ResolvedPath& path) {
   DosTextReader reader;
   if (!reader.open(path.host)) {
-    end_program("\n" + path.shown + " をオープンできません。\n", STATUS_ERROR);
+    end_cannot_open(path.shown);
   }
   std::string_view line;
   const KeyLineScan scan = scan_for_key_line(reader, line);
   if (scan == KeyLineScan::MISSING && reader.failed()) {
     // Not read to its end: the key line may be in the part not read.
-    end_program("\n" + path.shown + " をオープンできません。\n", STATUS_ERROR);
+    end_cannot_open(path.shown);
   }
   if (scan == KeyLineScan::MISSING) {
     end_program("\n" + path.shown + " にはキー定義行(" + std::string(KEY_LINE_TAG) +
