@@ -29,6 +29,16 @@ bool copy_bytes(int from, int to, std::int64_t count) {
   return true;
 }
 
+bool read_exactly(int from, char* data, std::size_t size) {
+  while (size != 0) {
+    const long got = read_bytes(from, data, size);
+    if (got <= 0) return false;
+    data += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 // The settings file's bytes, with `new_line` over the key line at `offset`.
 bool write_replaced(const std::string& settings, std::uint64_t offset,
                     const std::string& new_line, int to) {
@@ -37,7 +47,7 @@ bool write_replaced(const std::string& settings, std::uint64_t offset,
   char skipped[KEY_LINE_BYTES];
   const bool written = copy_bytes(from, to, static_cast<std::int64_t>(offset)) &&
                        write_file_bytes(to, new_line.data(), new_line.size()) &&
-                       read_bytes(from, skipped, sizeof skipped) == static_cast<long>(sizeof skipped) &&
+                       read_exactly(from, skipped, sizeof skipped) &&
                        copy_bytes(from, to, -1);
   close_file(from);
   return written;
