@@ -139,7 +139,10 @@ void end_program(std::string_view message, int status) {
 }
 
 void end_cannot_open(std::string_view shown_path) {
-  end_program("\n" + std::string(shown_path) + " をオープンできません。\n", STATUS_ERROR);
+  std::string message = "\n";
+  message += shown_path;
+  message += " をオープンできません。\n";
+  end_program(message, STATUS_ERROR);
 }
 
 }  // namespace tembo
