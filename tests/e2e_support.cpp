@@ -64,24 +64,6 @@ std::vector<std::string> program_command(const char* override, const char* built
 }
 
 Result run_command(std::vector<std::string> command, const std::vector<std::string>& arguments,
-                   const std::string& directory, Stdout stdout_mode);
-
-}  // namespace
-
-Result run_tembo(const std::vector<std::string>& arguments, const std::string& directory,
-                 Stdout stdout_mode) {
-  return run_command(program_command("TEMBO_BINARY", TEMBO_BINARY), arguments, directory,
-                     stdout_mode);
-}
-
-Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory) {
-  return run_command(program_command("TEMBO_APPLY_BINARY", TEMBO_APPLY_BINARY), arguments,
-                     directory, Stdout::CAPTURE);
-}
-
-namespace {
-
-Result run_command(std::vector<std::string> command, const std::vector<std::string>& arguments,
                    const std::string& directory, Stdout stdout_mode) {
   command.insert(command.end(), arguments.begin(), arguments.end());
   const std::string output_path = directory + "/.stdout";
@@ -121,6 +103,17 @@ Result run_command(std::vector<std::string> command, const std::vector<std::stri
 }
 
 }  // namespace
+
+Result run_tembo(const std::vector<std::string>& arguments, const std::string& directory,
+                 Stdout stdout_mode) {
+  return run_command(program_command("TEMBO_BINARY", TEMBO_BINARY), arguments, directory,
+                     stdout_mode);
+}
+
+Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory) {
+  return run_command(program_command("TEMBO_APPLY_BINARY", TEMBO_APPLY_BINARY), arguments,
+                     directory, Stdout::CAPTURE);
+}
 
 ScratchDirectory::ScratchDirectory() {
   char name[] = "/tmp/tembo_e2e_XXXXXX";
