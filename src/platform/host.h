@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/file_time.h"
@@ -41,6 +42,13 @@ int create_file_beside(const std::string& target, std::string& temporary);
 bool write_file_bytes(int handle, const char* data, std::size_t size);
 // Makes what was written reach the disk itself.
 bool flush_file_to_disk(int handle);
+
+// Made of the calls above, the same on every host (file_copy.cpp).
+// Copies `count` bytes from `from` to `to`, or all that is left when
+// `count` is -1; false on an error, or when fewer bytes are left.
+bool copy_file_bytes(int from, int to, std::int64_t count);
+// Reads exactly `size` bytes, or fails.
+bool read_exactly(int from, char* data, std::size_t size);
 
 enum class ReplaceFailure { NONE, BACKUP, REPLACE };
 

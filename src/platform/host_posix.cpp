@@ -73,7 +73,6 @@ long read_bytes(int handle, char* buffer, std::size_t size) {
 
 void close_file(int handle) { ::close(handle); }
 
-
 namespace {
 
 std::string directory_of(const std::string& path) {
@@ -85,14 +84,9 @@ std::string directory_of(const std::string& path) {
 bool copy_into(const std::string& from, int to) {
   const int source = open_for_reading(from);
   if (source < 0) return false;
-  char block[64 * 1024];
-  long count;
-  bool written = true;
-  while (written && (count = read_bytes(source, block, sizeof block)) > 0) {
-    written = write_file_bytes(to, block, static_cast<std::size_t>(count));
-  }
+  const bool copied = copy_file_bytes(source, to, -1);
   ::close(source);
-  return written && count == 0;
+  return copied;
 }
 
 }  // namespace

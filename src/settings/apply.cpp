@@ -12,43 +12,16 @@ namespace {
 
 constexpr std::string_view UNCHANGED = "設定ファイルは変更していません。\n";
 
-// Copies `count` bytes of `from` to `to`, or all that is left when `count`
-// is -1. False on a read or write error, or when fewer bytes are left.
-bool copy_bytes(int from, int to, std::int64_t count) {
-  char block[64 * 1024];
-  while (count != 0) {
-    const std::size_t want =
-        count < 0 || count > static_cast<std::int64_t>(sizeof block) ? sizeof block
-                                                                       : static_cast<std::size_t>(count);
-    const long got = read_bytes(from, block, want);
-    if (got < 0) return false;
-    if (got == 0) return count < 0;
-    if (!write_file_bytes(to, block, static_cast<std::size_t>(got))) return false;
-    if (count > 0) count -= got;
-  }
-  return true;
-}
-
-bool read_exactly(int from, char* data, std::size_t size) {
-  while (size != 0) {
-    const long got = read_bytes(from, data, size);
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 // The settings file's bytes, with `new_line` over the key line at `offset`.
 bool write_replaced(const std::string& settings, std::uint64_t offset,
                     const std::string& new_line, int to) {
   const int from = open_for_reading(settings);
   if (from < 0) return false;
   char skipped[KEY_LINE_BYTES];
-  const bool written = copy_bytes(from, to, static_cast<std::int64_t>(offset)) &&
+  const bool written = copy_file_bytes(from, to, static_cast<std::int64_t>(offset)) &&
                        write_file_bytes(to, new_line.data(), new_line.size()) &&
                        read_exactly(from, skipped, sizeof skipped) &&
-                       copy_bytes(from, to, -1);
+                       copy_file_bytes(from, to, -1);
   close_file(from);
   return written;
 }
