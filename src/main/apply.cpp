@@ -33,17 +33,18 @@ int run_tembo_apply(int argc, char** argv) {
     print_apply_banner_and_usage();
     return STATUS_ERROR;
   }
-  const std::string backup = backup_path(settings.host);
-  if (upper_case_bytes(backup) == key_line_file.shown) {
+  const std::string backup_host = backup_path(settings.host);
+  const ResolvedPath backup{upper_case_bytes(backup_host), backup_host};
+  if (backup.shown == key_line_file.shown) {
     // Making the backup would replace the very file the line comes from
     // (compared without case, as a Windows file system names files).
     end_program("\n" + key_line_file.shown + " はバックアップファイルと同じ名前です。\n",
                 STATUS_ERROR);
   }
   const std::string new_line = read_new_key_line(key_line_file);
-  replace_key_line(settings, new_line);
+  replace_key_line(settings, backup, new_line);
   write_error("\n" + settings.shown + " のキー定義行を置き換えました。（バックアップ: " +
-              upper_case_bytes(backup) + "）\n");
+              backup.shown + "）\n");
   return 0;
 }
 

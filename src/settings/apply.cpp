@@ -56,9 +56,9 @@ std::string backup_path(std::string_view settings_path) {
   return backup;
 }
 
-void replace_key_line(const ResolvedPath& settings, const std::string& new_line) {
+void replace_key_line(const ResolvedPath& settings, const ResolvedPath& backup,
+                      const std::string& new_line) {
   const KeyLinePlace old_line = locate_key_line(settings);
-  const std::string backup = backup_path(settings.host);
 
   std::string temporary;
   const int to = create_file_beside(settings.host, temporary);
@@ -72,12 +72,12 @@ void replace_key_line(const ResolvedPath& settings, const std::string& new_line)
     remove_file(temporary);
     end_program("\n一時ファイルに書き込めません。" + std::string(UNCHANGED), STATUS_ERROR);
   }
-  switch (replace_keeping_backup(settings.host, temporary, backup)) {
+  switch (replace_keeping_backup(settings.host, temporary, backup.host)) {
     case ReplaceFailure::NONE:
       break;
     case ReplaceFailure::BACKUP:
       remove_file(temporary);
-      end_program("\nバックアップファイル " + upper_case_bytes(backup) + " を作成できません。" +
+      end_program("\nバックアップファイル " + backup.shown + " を作成できません。" +
                       std::string(UNCHANGED),
                   STATUS_ERROR);
     case ReplaceFailure::REPLACE:

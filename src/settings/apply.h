@@ -19,8 +19,9 @@ std::string backup_path(std::string_view settings_path);
 
 // Writes the settings file anew with `new_line` in place of the 1797 bytes
 // of its first key line, every other byte as it was, and keeps the old file
-// as its .BAK. Ends the program with a message on any failure; the settings
+// as `backup`. Ends the program with a message on any failure; the settings
 // file is then as it was.
-void replace_key_line(const ResolvedPath& settings, const std::string& new_line);
+void replace_key_line(const ResolvedPath& settings, const ResolvedPath& backup,
+                      const std::string& new_line);
 
 }  // namespace tembo
