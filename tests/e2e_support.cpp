@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,28 +66,57 @@ std::vector<std::string> program_command(const char* override, const char* built
   return command;
 }
 
-Result run_command(std::vector<std::string> command, const std::vector<std::string>& arguments,
-                   const std::string& directory, Stdout stdout_mode) {
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  const std::string output_path = directory + "/.stdout";
-  const std::string error_path = directory + "/.stderr";
+// An unnamed scratch file for one of the child's streams; it closes in the
+// child when the program starts, so the child holds it only as 1 or 2.
+int capture_file() {
+  char name[] = "/tmp/tembo_capture_XXXXXX";
+  const int fd = mkostemp(name, O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("mkostemp");
+  unlink(name);
+  return fd;
+}
+
+std::string read_capture(int fd) {
+  std::string bytes;
+  char block[65536];
+  lseek(fd, 0, SEEK_SET);
+  for (ssize_t count; (count = read(fd, block, sizeof block)) > 0;) bytes.append(block, count);
+  close(fd);
+  return bytes;
+}
+
+// In the child: every descriptor above the standard three closed.
+void close_other_descriptors() {
+  if (syscall(SYS_close_range, 3u, ~0u, 0u) == 0) return;
+  for (int fd = 3; fd < 65536; ++fd) close(fd);
+}
+
+Result run_once(const std::vector<std::string>& command, const std::string& directory,
+                const RunOptions& options) {
+  const int output = capture_file();
+  const int error = capture_file();
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
     if (chdir(directory.c_str()) != 0) _exit(120);
-    const int error = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(error, STDERR_FILENO);
-    if (stdout_mode == Stdout::CLOSED) {
-      close(STDOUT_FILENO);
-    } else {
-      const int output = stdout_mode == Stdout::DEV_FULL
-                             ? open("/dev/full", O_WRONLY)
-                             : open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(output, STDOUT_FILENO);
-    }
+    if (options.remove_directory && rmdir(directory.c_str()) != 0) _exit(122);
     const int input = open("/dev/null", O_RDONLY);
+    const int full = options.stdout_mode == Stdout::DEV_FULL ? open("/dev/full", O_WRONLY) : -1;
     dup2(input, STDIN_FILENO);
-    setenv("TZ", "UTC", 1);
+    dup2(error, STDERR_FILENO);
+    switch (options.stdout_mode) {
+      case Stdout::CAPTURE: dup2(output, STDOUT_FILENO); break;
+      case Stdout::DEV_FULL: dup2(full, STDOUT_FILENO); break;
+      case Stdout::CLOSED: close(STDOUT_FILENO); break;
+    }
+    close_other_descriptors();
+    setenv("TZ", options.time_zone.c_str(), 1);
+    if (options.file_size_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
+                                   static_cast<rlim_t>(options.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
+    }
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -95,24 +127,52 @@ Result run_command(std::vector<std::string> command, const std::vector<std::stri
   waitpid(child, &status, 0);
   Result result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  if (stdout_mode == Stdout::CAPTURE) result.output = read_file(output_path);
-  result.error = read_file(error_path);
-  std::remove(output_path.c_str());
-  std::remove(error_path.c_str());
+  result.output = read_capture(output);
+  result.error = read_capture(error);
+  return result;
+}
+
+// Wine now and then fails to start a program: status 1 and not a byte of
+// output, which no run of ours gives (status 1 always comes with its
+// message). Only such a run is repeated, and each repeat is counted in the
+// file that TEMBO_WINE_RETRIES names.
+Result run_command(std::vector<std::string> command, const std::vector<std::string>& arguments,
+                   const std::string& directory, const RunOptions& options) {
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  Result result = run_once(command, directory, options);
+  for (int repeat = 0; repeat < 3 && windows_host() && result.status == 1 &&
+                       result.output.empty() && result.error.empty();
+       ++repeat) {
+    if (const char* log = std::getenv("TEMBO_WINE_RETRIES")) {
+      std::ofstream(log, std::ios::app) << command.back() << "\n";
+    }
+    result = run_once(command, directory, options);
+  }
   return result;
 }
 
 }  // namespace
 
 Result run_tembo(const std::vector<std::string>& arguments, const std::string& directory,
-                 Stdout stdout_mode) {
+                 const RunOptions& options) {
   return run_command(program_command("TEMBO_BINARY", TEMBO_BINARY), arguments, directory,
-                     stdout_mode);
+                     options);
 }
 
-Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory) {
+Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory,
+                       const RunOptions& options) {
   return run_command(program_command("TEMBO_APPLY_BINARY", TEMBO_APPLY_BINARY), arguments,
-                     directory, Stdout::CAPTURE);
+                     directory, options);
+}
+
+Result run_program(const std::vector<std::string>& command, const std::string& directory,
+                   const RunOptions& options) {
+  return run_once(command, directory, options);
+}
+
+std::string source_file(const std::string& relative) {
+  const char* root = std::getenv("TEMBO_SOURCE_DIR");
+  return std::string(root && *root ? root : TEMBO_SOURCE_DIR) + "/" + relative;
 }
 
 ScratchDirectory::ScratchDirectory() {

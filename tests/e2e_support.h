@@ -25,13 +25,32 @@ struct Result {
 
 enum class Stdout { CAPTURE, DEV_FULL, CLOSED };
 
-// Runs tembo with `arguments` in `directory`, TZ=UTC. TEMBO_BINARY names
-// another program to run, TEMBO_WRAPPER a command to run it under.
+// How a program is started. The child gets standard input from /dev/null
+// and no descriptor but its three standard ones (a closed standard output
+// is closed when the program starts).
+struct RunOptions {
+  Stdout stdout_mode = Stdout::CAPTURE;
+  std::string time_zone = "UTC";  // TZ
+  long file_size_limit = -1;      // bytes, as `ulimit -f` sets it, SIGXFSZ ignored
+  bool remove_directory = false;  // the directory is removed before the start
+};
+
+// Runs tembo with `arguments` in `directory`. TEMBO_BINARY names another
+// program to run, TEMBO_WRAPPER a command to run it under.
 Result run_tembo(const std::vector<std::string>& arguments, const std::string& directory,
-                 Stdout stdout_mode = Stdout::CAPTURE);
+                 const RunOptions& options = {});
 
 // Runs tembo-apply (or TEMBO_APPLY_BINARY) likewise.
-Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory);
+Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory,
+                       const RunOptions& options = {});
+
+// Runs `command` itself, with no wrapper, as the programs are run.
+Result run_program(const std::vector<std::string>& command, const std::string& directory,
+                   const RunOptions& options = {});
+
+// A file of the source tree (TEMBO_SOURCE_DIR, or the tree this was built
+// from), such as "examples/MYKEYS.SET".
+std::string source_file(const std::string& relative);
 
 // A fresh directory, removed with all its contents at the end.
 class ScratchDirectory {

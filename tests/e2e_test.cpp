@@ -185,8 +185,58 @@ TEST_F(SettingsConversion, WritesTheWholeDefinitionText) {
   std::string tail;
   for (std::size_t i = 256; i < lines.size(); ++i) tail += lines[i] + "\r\n";
   EXPECT_EQ(tail, LEGEND);
-  // Pinned bytes: "～" and "―" as code page 932 writes them.
-  EXPECT_NE(result.output.find("\x81\x60"), std::string::npos);
+}
+
+// The whole text against a reference written by hand: tests/reference/
+// position_keys.def holds every line after the header for a settings file
+// whose position p holds first key ^ and the character 0x40 + p % 32, and
+// second key [F01] + p / 32. So each line shows where its operation stands
+// in the key line (" 40:\t^@\t\t[F01]" is position 0), and moving any
+// operation, description or heading changes a line.
+TEST_F(SettingsConversion, MatchesTheReferenceTextLineForLine) {
+  std::string digits;
+  for (int position = 0; position < 224; ++position) {
+    char group[9];
+    std::snprintf(group, sizeof group, "10%02x01%02x", position % 32, 33 + position / 32);
+    digits += group;
+  }
+  const Result result = convert("REF.SET", settings_file(TAG + digits));
+  ASSERT_EQ(result.status, 0) << result.error;
+  const std::vector<std::string> lines = lines_of(result.output);
+  const std::vector<std::string> expected =
+      lines_of(out(read_file(source_file("tests/reference/position_keys.def"))));
+  ASSERT_EQ(expected.size(), 282u);
+  ASSERT_EQ(lines.size(), 283u);
+  EXPECT_EQ(lines[0], header_line(shown_path(scratch.path() + "/REF.SET"), "124-03-05 06:07:08"));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(lines[i + 1], expected[i]) << "line " << i + 2;
+  }
+}
+
+// The header shows the last write in local time, as DOS keeps it.
+TEST_F(SettingsConversion, TimeStampIsLocalTime) {
+  if (windows_host()) GTEST_SKIP() << "Wine takes its time zone from the host, not from TZ";
+  const struct {
+    const char* zone;
+    std::time_t time;
+    const char* stamp;
+  } cases[] = {
+      {"UTC", MARCH_2024, "124-03-05 06:07:08"},
+      {"JST-9", MARCH_2024, "124-03-05 15:07:08"},
+      {"JST-9", MARCH_2024 + 14 * 3600, "124-03-06 05:07:08"},  // the next day there
+      // 2024-07-01 10:00:00 UTC, in summer time (UTC+2) in Central Europe.
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1719828000, "124-07-01 12:00:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", MARCH_2024, "124-03-05 07:07:08"},
+  };
+  const std::string path = scratch.write("TZ.SET", settings_file(key_line()));
+  for (const auto& c : cases) {
+    set_modification_time(path, c.time);
+    const Result result = run_tembo({"TZ.SET"}, scratch.path(), {.time_zone = c.zone});
+    ASSERT_EQ(result.status, 0) << result.error;
+    EXPECT_EQ(lines_of(result.output)[0],
+              header_line(shown_path(scratch.path() + "/TZ.SET"), c.stamp))
+        << c.zone << " " << c.time;
+  }
 }
 
 TEST_F(SettingsConversion, LongPathGetsNoPadding) {
@@ -342,11 +392,32 @@ TEST(FailedOutput, IsReportedInBothDirections) {
   const std::string message = out("\n出力ファイルに書き込めません。\n");
   for (const Stdout mode : {Stdout::DEV_FULL, Stdout::CLOSED}) {
     for (const char* name : {"K.SET", "K.DEF"}) {
-      const Result result = run_tembo({name}, scratch.path(), mode);
+      const Result result = run_tembo({name}, scratch.path(), {.stdout_mode = mode});
       EXPECT_EQ(result.status, 255) << name;
       EXPECT_EQ(result.error, message) << name;
     }
   }
+}
+
+TEST(Harness, ChildHoldsOnlyItsStandardStreams) {
+  ScratchDirectory scratch;
+  const std::vector<std::string> list_descriptors = {
+      "/bin/sh", "-c", "fd=3; while [ $fd -lt 1024 ]; do [ -e /proc/$$/fd/$fd ] && echo $fd; fd=$((fd + 1)); done; "
+                       "[ -e /proc/$$/fd/1 ] && echo 1 >&2; exit 0"};
+  const Result open = run_program(list_descriptors, scratch.path());
+  EXPECT_EQ(open.output, "");
+  EXPECT_EQ(open.error, "1\n");
+  const Result closed = run_program(list_descriptors, scratch.path(), {.stdout_mode = Stdout::CLOSED});
+  EXPECT_EQ(closed.error, "");
+}
+
+TEST(CommandLine, RemovedCurrentDirectoryShowsTheArgumentAsTyped) {
+  if (windows_host()) GTEST_SKIP() << "Windows keeps the current directory in use";
+  ScratchDirectory scratch;
+  const std::string gone = scratch.path() + "/gone";
+  mkdir(gone.c_str(), 0755);
+  expect_only_error(run_tembo({"keys.set"}, gone, {.remove_directory = true}), 255,
+                    out("\nkeys.set は存在しません。\n"));
 }
 
 // ----------------------------------------------------- Windows path forms
@@ -403,30 +474,26 @@ TEST(HostileInput, EmptyFiles) {
 }
 
 TEST(HostileInput, RandomBytes) {
+  // Random bytes without the few that end or split a line (LF, Ctrl-Z),
+  // start a comment (';') or end a number (':'): the first 511 bytes are
+  // line 1, which has no ':' and so no first key.
   ScratchDirectory scratch;
   std::string bytes;
   unsigned state = 12345;
-  for (int i = 0; i < 200000; ++i) {
+  while (bytes.size() < 200000) {
     state = state * 1103515245 + 12345;
-    bytes += static_cast<char>(state >> 16);
+    const char byte = static_cast<char>(state >> 16);
+    if (byte != '\n' && byte != '\x1A' && byte != ';' && byte != ':') bytes += byte;
   }
   scratch.write("R.SET", bytes);
   scratch.write("R.DEF", bytes);
-  const Result settings = run_tembo({"R.SET"}, scratch.path());
-  EXPECT_EQ(settings.status, 1);
-  EXPECT_EQ(settings.output, "");
-  EXPECT_EQ(settings.error, out("\n" + shown_path(scratch.path() + "/R.SET") + " にはキー定義行(キー=..)がありません。\n"));
-
-  const Result definition = run_tembo({"R.DEF"}, scratch.path());
-  EXPECT_EQ(definition.status, 255);
-  EXPECT_EQ(definition.output, "");
-  const std::string where = cp932(shown_path(scratch.path() + "/R.DEF") + " (");
-  bool known = false;
-  for (const char* message : {"\n機能番号の定義内容が不正です。\n", "\n第１キー定義の定義内容が不正です。\n",
-                              "\n第２キー定義の定義内容が不正です。\n"}) {
-    known |= definition.error.rfind(out(message) + where, 0) == 0;
-  }
-  EXPECT_TRUE(known) << definition.error.substr(0, 200);
+  expect_only_error(run_tembo({"R.SET"}, scratch.path()), 1,
+                    out("\n" + shown_path(scratch.path() + "/R.SET") +
+                        " にはキー定義行(キー=..)がありません。\n"));
+  expect_only_error(run_tembo({"R.DEF"}, scratch.path()), 255,
+                    out("\n第１キー定義の定義内容が不正です。\n") +
+                        cp932(shown_path(scratch.path() + "/R.DEF")) + " (1) : " +
+                        bytes.substr(0, 511));
 }
 
 TEST(HostileInput, TwentyMegabyteLine) {
@@ -512,7 +579,7 @@ TEST(RoundTrip, SettingsToDefinitionToKeyLineGivesTheLineBack) {
 
 TEST(RoundTrip, TheSampleSettingsFile) {
   ScratchDirectory scratch;
-  const std::string sample = read_file(TEMBO_SAMPLE);
+  const std::string sample = read_file(source_file("examples/MYKEYS.SET"));
   ASSERT_FALSE(sample.empty());
   scratch.write("MYKEYS.SET", sample);
   const Result definition = run_tembo({"MYKEYS.SET"}, scratch.path());
