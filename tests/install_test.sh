@@ -32,5 +32,8 @@ tag=$(grep -a -b -o -F "$(printf '\203L\201\133=')" "$sample" | head -n 1 | cut 
 expected=$(printf '%d 60 61\n%d 70 61' $((tag + 5 + 2 + 1)) $((tag + 5 + 3 + 1)))
 [ "$(awk '{ printf "%d %s %s\n", $1, $2, $3 }' changed)" = "$expected" ] || {
   echo "unexpected changes:"; cat changed; exit 1; }
-"$prefix/bin/tembo" MYKEYS.SET | cmp -s - EDITED.DEF || { echo "round trip differs"; exit 1; }
+# The header holds the settings file's last write, which tembo-apply has
+# just changed: the rest must be the edited text.
+tail -n +2 EDITED.DEF > EDITED.TAIL
+"$prefix/bin/tembo" MYKEYS.SET | tail -n +2 | cmp -s - EDITED.TAIL || { echo "round trip differs"; exit 1; }
 echo "installed programs work"

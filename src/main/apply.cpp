@@ -27,11 +27,18 @@ int run_tembo_apply(int argc, char** argv) {
     print_apply_banner_and_usage();
     return 0;
   }
-  const ResolvedPath settings = resolve_existing_file(argv[1]);
+  ResolvedPath settings = resolve_existing_file(argv[1]);
   const ResolvedPath key_line_file = resolve_existing_file(argv[2]);
   if (path_extension(settings.shown) != ".SET") {
     print_apply_banner_and_usage();
     return STATUS_ERROR;
+  }
+  // A link is kept: the file it leads to, which the input method reads, is
+  // the one replaced, in its own directory, and its backup stands beside it.
+  std::string link_shown;
+  if (std::string target; symbolic_link_target(settings.host, target)) {
+    link_shown = std::move(settings.shown);
+    settings = ResolvedPath{upper_case_bytes(target), target};
   }
   const std::string backup_host = backup_path(settings.host);
   const ResolvedPath backup{upper_case_bytes(backup_host), backup_host};
@@ -43,7 +50,8 @@ int run_tembo_apply(int argc, char** argv) {
   }
   const std::string new_line = read_new_key_line(key_line_file);
   replace_key_line(settings, backup, new_line);
-  write_error("\n" + settings.shown + " のキー定義行を置き換えました。（バックアップ: " +
+  const std::string through_link = link_shown.empty() ? "" : link_shown + " のリンク先 ";
+  write_error("\n" + through_link + settings.shown + " のキー定義行を置き換えました。（バックアップ: " +
               backup.shown + "）\n");
   return 0;
 }

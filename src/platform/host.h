@@ -24,6 +24,11 @@ bool make_full_path(const char* argument, std::string& full);
 // True only for a regular file that can be opened for reading.
 bool is_readable_regular_file(const std::string& host_path);
 
+// When the last component of `host_path` is a symbolic link: true, with
+// the absolute path of the file it finally leads to in `target`. False for
+// any other file, and on hosts without such links.
+bool symbolic_link_target(const std::string& host_path, std::string& target);
+
 // The file's last write, as local time in DOS date and time words.
 // Returns false, leaving both words 0, when the time cannot be read.
 bool read_file_time(const std::string& host_path, DosFileTime& time);

@@ -48,6 +48,15 @@ bool is_readable_regular_file(const std::string& host_path) {
   return regular;
 }
 
+bool symbolic_link_target(const std::string& host_path, std::string& target) {
+  struct stat status;
+  if (lstat(host_path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
+  char resolved[PATH_MAX];
+  if (realpath(host_path.c_str(), resolved) == nullptr) return false;
+  target = resolved;
+  return true;
+}
+
 bool read_file_time(const std::string& host_path, DosFileTime& time) {
   time = DosFileTime{};
   struct stat status;

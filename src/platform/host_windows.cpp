@@ -45,6 +45,11 @@ bool is_readable_regular_file(const std::string& host_path) {
   return regular;
 }
 
+bool symbolic_link_target(const std::string&, std::string&) {
+  // Shortcuts are files of their own; the programs open what they are given.
+  return false;
+}
+
 bool read_file_time(const std::string& host_path, DosFileTime& time) {
   time = DosFileTime{};
   const HANDLE handle = open_handle(host_path);

@@ -1,0 +1,74 @@
+#include "platform/host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "scratch_file.h"
+
+namespace tembo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory of its own for one replacement: TARGET.SET, NEW and the
+// backup name TARGET.BAK.
+class Replacement : public ::testing::Test {
+ protected:
+  Replacement()
+      : directory_(fs::temp_directory_path() /
+                   ("tembo_replace_" + std::to_string(std::random_device{}()))) {
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+  }
+  ~Replacement() override { fs::remove_all(directory_); }
+
+  std::string path(const char* name) const { return (directory_ / name).string(); }
+  void write(const char* name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string read(const char* name) const { return read_file(path(name)); }
+
+  fs::path directory_;
+};
+
+TEST_F(Replacement, KeepsTheOldContentAsTheBackup) {
+  for (const bool older_backup : {false, true}) {
+    write("TARGET.SET", "old");
+    write("NEW", "new");
+    if (older_backup) write("TARGET.BAK", "older");
+    EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("TARGET.BAK")),
+              ReplaceFailure::NONE);
+    EXPECT_EQ(read("TARGET.SET"), "new");
+    EXPECT_EQ(read("TARGET.BAK"), "old");
+    EXPECT_FALSE(fs::exists(path("NEW")));
+  }
+}
+
+TEST_F(Replacement, FailureLeavesTheTargetAndTheReplacement) {
+  write("TARGET.SET", "old");
+  write("NEW", "new");
+  // A directory in the backup's place cannot be replaced by a file.
+  fs::create_directory(path("TARGET.BAK"));
+  const ReplaceFailure failure =
+      replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("TARGET.BAK"));
+  EXPECT_NE(failure, ReplaceFailure::NONE);
+  EXPECT_EQ(read("TARGET.SET"), "old");
+  EXPECT_EQ(read("NEW"), "new");
+  EXPECT_TRUE(fs::is_directory(path("TARGET.BAK")));
+}
+
+TEST_F(Replacement, ReplacementThatCannotTakeThePlace) {
+  write("TARGET.SET", "old");
+  // A directory cannot take the place of a file.
+  fs::create_directory(path("NEW"));
+  EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("TARGET.BAK")),
+            ReplaceFailure::REPLACE);
+  EXPECT_EQ(read("TARGET.SET"), "old");
+  EXPECT_TRUE(fs::is_directory(path("NEW")));
+}
+
+}  // namespace
+}  // namespace tembo
