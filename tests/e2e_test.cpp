@@ -215,7 +215,6 @@ TEST_F(SettingsConversion, MatchesTheReferenceTextLineForLine) {
 
 // The header shows the last write in local time, as DOS keeps it.
 TEST_F(SettingsConversion, TimeStampIsLocalTime) {
-  if (windows_host()) GTEST_SKIP() << "Wine takes its time zone from the host, not from TZ";
   const struct {
     const char* zone;
     std::time_t time;
@@ -261,11 +260,25 @@ TEST_F(SettingsConversion, OpensTheHostSpellingAndShowsItUpperCased) {
 }
 
 TEST_F(SettingsConversion, TimesOutsideTheDosRangeAreClamped) {
+  const struct {
+    std::time_t time;
+    const char* stamp;
+  } cases[] = {
+      {86400, "80-01-01 00:00:00"},                 // 1970-01-02
+      {315532800, "80-01-01 00:00:00"},             // 1980-01-01 00:00:00
+      {4354819199, "207-12-31 23:59:58"},           // 2107-12-31 23:59:59
+      {4354819200, "207-12-31 23:59:58"},           // 2108-01-01 00:00:00
+      {4360262400, "207-12-31 23:59:58"},           // 2108-03-04: no wrap to 80-03-04
+  };
   const std::string path = scratch.write("OLD.SET", settings_file(key_line()));
-  set_modification_time(path, 86400);  // 1970-01-02
-  const Result result = run_tembo({"OLD.SET"}, scratch.path());
-  ASSERT_EQ(result.status, 0);
-  EXPECT_NE(lines_of(result.output)[0].find("  80-01-01 00:00:00"), std::string::npos);
+  for (const auto& c : cases) {
+    set_modification_time(path, c.time);
+    const Result result = run_tembo({"OLD.SET"}, scratch.path());
+    ASSERT_EQ(result.status, 0) << result.error;
+    EXPECT_EQ(lines_of(result.output)[0],
+              header_line(shown_path(scratch.path() + "/OLD.SET"), c.stamp))
+        << c.time;
+  }
 }
 
 TEST_F(SettingsConversion, ReportsMissingAndMalformedKeyLines) {

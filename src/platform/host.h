@@ -55,13 +55,20 @@ bool copy_file_bytes(int from, int to, std::int64_t count);
 // Reads exactly `size` bytes, or fails.
 bool read_exactly(int from, char* data, std::size_t size);
 
-enum class ReplaceFailure { NONE, BACKUP, REPLACE };
+enum class ReplaceFailure {
+  NONE,
+  BACKUP,        // no backup made; the target is as it was
+  REPLACE,       // the target is as it was (the backup may be made)
+  NOT_RESTORED,  // the target's name is free: its old content stands under
+                 // the name `moved_aside` and in the backup
+};
 
 // Puts `replacement` in the place of `target`, whose old content stays as
-// `backup` (an older file there is replaced). On failure the target is as
-// it was and `replacement` still exists.
+// `backup` (an older file there is replaced). On failure `replacement`
+// still exists, and the target is as it was but for NOT_RESTORED, which
+// only a host without an atomic replacement can give.
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
-                                      const std::string& backup);
+                                      const std::string& backup, std::string& moved_aside);
 
 bool remove_file(const std::string& path);
 

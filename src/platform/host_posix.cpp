@@ -129,7 +129,7 @@ bool write_file_bytes(int handle, const char* data, std::size_t size) {
 bool flush_file_to_disk(int handle) { return fsync(handle) == 0; }
 
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
-                                      const std::string& backup) {
+                                      const std::string& backup, std::string&) {
   // The backup is a copy, put in place at once: the target is never missing.
   std::string copy;
   const int fd = create_file_beside(target, copy);

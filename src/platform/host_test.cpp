@@ -39,7 +39,8 @@ TEST_F(Replacement, KeepsTheOldContentAsTheBackup) {
     write("TARGET.SET", "old");
     write("NEW", "new");
     if (older_backup) write("TARGET.BAK", "older");
-    EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("TARGET.BAK")),
+    std::string aside;
+    EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("TARGET.BAK"), aside),
               ReplaceFailure::NONE);
     EXPECT_EQ(read("TARGET.SET"), "new");
     EXPECT_EQ(read("TARGET.BAK"), "old");
@@ -52,8 +53,9 @@ TEST_F(Replacement, FailureLeavesTheTargetAndTheReplacement) {
   write("NEW", "new");
   // A directory in the backup's place cannot be replaced by a file.
   fs::create_directory(path("TARGET.BAK"));
+  std::string aside;
   const ReplaceFailure failure =
-      replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("TARGET.BAK"));
+      replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("TARGET.BAK"), aside);
   EXPECT_NE(failure, ReplaceFailure::NONE);
   EXPECT_EQ(read("TARGET.SET"), "old");
   EXPECT_EQ(read("NEW"), "new");
@@ -64,7 +66,8 @@ TEST_F(Replacement, ReplacementThatCannotTakeThePlace) {
   write("TARGET.SET", "old");
   // A directory cannot take the place of a file.
   fs::create_directory(path("NEW"));
-  EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("TARGET.BAK")),
+  std::string aside;
+  EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("TARGET.BAK"), aside),
             ReplaceFailure::REPLACE);
   EXPECT_EQ(read("TARGET.SET"), "old");
   EXPECT_TRUE(fs::is_directory(path("NEW")));

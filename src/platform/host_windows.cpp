@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/host.h"
+#include "platform/host_windows.h"
 
 namespace tembo {
 
@@ -16,6 +17,30 @@ namespace {
 HANDLE open_handle(const std::string& host_path) {
   return CreateFileA(host_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string directory_of(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? std::string(".") : path.substr(0, separator + 1);
+}
+
+// The file's content on the disk itself.
+bool flush_named_file(const std::string& path) {
+  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = FlushFileBuffers(handle) != 0;
+  return CloseHandle(handle) && flushed;
+}
+
+using ReplaceFileFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);
+
+// ReplaceFileA, on Windows 2000 and later; nothing where KERNEL32 lacks it.
+ReplaceFileFunction system_replace_file() {
+  const HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+  return kernel ? reinterpret_cast<ReplaceFileFunction>(
+                      reinterpret_cast<void*>(GetProcAddress(kernel, "ReplaceFileA")))
+                : nullptr;
 }
 
 }  // namespace
@@ -57,18 +82,21 @@ bool read_file_time(const std::string& host_path, DosFileTime& time) {
   FILETIME written;
   const bool got = GetFileTime(handle, nullptr, nullptr, &written);
   CloseHandle(handle);
-  FILETIME local;
-  if (!got || !FileTimeToLocalFileTime(&written, &local)) return false;
-  WORD date = 0;
-  WORD clock = 0;
-  if (FileTimeToDosDateTime(&local, &date, &clock)) {
-    time.date = date;
-    time.time = clock;
-    return true;
-  }
-  // Outside the years 1980 to 2107: clamped as FAT stores such times.
+  // Local time by the rules in force at that date (summer time included),
+  // as the C library gives it on POSIX. Windows 95 to Me export
+  // SystemTimeToTzSpecificLocalTime without implementing it: there the
+  // present offset is applied, as FileTimeToLocalFileTime does.
+  SYSTEMTIME universal;
   SYSTEMTIME calendar;
-  if (!FileTimeToSystemTime(&local, &calendar)) return false;
+  FILETIME local;
+  if (!got || !FileTimeToSystemTime(&written, &universal)) return false;
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &universal, &calendar) &&
+      (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &calendar))) {
+    return false;
+  }
+  // From the calendar, clamped as FAT stores times outside 1980 to 2107:
+  // FileTimeToDosDateTime fails there on some systems and wraps the year
+  // on others.
   time = pack_dos_file_time(calendar.wYear, calendar.wMonth, calendar.wDay, calendar.wHour,
                             calendar.wMinute, calendar.wSecond);
   return true;
@@ -86,11 +114,8 @@ void close_file(int handle) { _close(handle); }
 
 
 int create_file_beside(const std::string& target, std::string& temporary) {
-  const std::size_t separator = target.find_last_of("\\/");
-  const std::string directory =
-      separator == std::string::npos ? std::string(".") : target.substr(0, separator + 1);
   char name[MAX_PATH];
-  if (GetTempFileNameA(directory.c_str(), "tmb", 0, name) == 0) return -1;
+  if (GetTempFileNameA(directory_of(target).c_str(), "tmb", 0, name) == 0) return -1;
   const int fd = _open(name, _O_WRONLY | _O_BINARY | _O_TRUNC);
   if (fd < 0) {
     DeleteFileA(name);
@@ -112,19 +137,56 @@ bool write_file_bytes(int handle, const char* data, std::size_t size) {
 
 bool flush_file_to_disk(int handle) { return _commit(handle) == 0; }
 
+
+ReplaceFailure replace_by_copy_and_move(const std::string& target,
+                                        const std::string& replacement,
+                                        const std::string& backup, std::string& moved_aside,
+                                        MoveFileFunction move) {
+  if (!CopyFileA(target.c_str(), backup.c_str(), FALSE) || !flush_named_file(backup)) {
+    return ReplaceFailure::BACKUP;
+  }
+  // A free name beside the target: made by the system, then given up.
+  char aside[MAX_PATH];
+  if (GetTempFileNameA(directory_of(target).c_str(), "tmb", 0, aside) == 0) {
+    return ReplaceFailure::REPLACE;
+  }
+  DeleteFileA(aside);
+  if (!move(target.c_str(), aside)) return ReplaceFailure::REPLACE;
+  if (!move(replacement.c_str(), target.c_str())) {
+    if (move(aside, target.c_str())) return ReplaceFailure::REPLACE;
+    moved_aside = aside;
+    return ReplaceFailure::NOT_RESTORED;
+  }
+  DeleteFileA(aside);
+  return ReplaceFailure::NONE;
+}
+
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
-                                      const std::string& backup) {
+                                      const std::string& backup, std::string& moved_aside) {
   // The system's own replacement keeps the target's attributes, and moves
   // its old content to the backup name, replacing an older backup.
-  if (ReplaceFileA(target.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+  static const ReplaceFileFunction replace_file = system_replace_file();
+  if (replace_file == nullptr) {
+    return replace_by_copy_and_move(target, replacement, backup, moved_aside);
+  }
+  if (replace_file(target.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
     return ReplaceFailure::NONE;
   }
-  // This one failure leaves the old content under the backup name only:
-  // give the target its name back.
-  if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-    MoveFileExA(backup.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+  switch (GetLastError()) {
+    case ERROR_CALL_NOT_IMPLEMENTED:  // exported, but not on this system
+      return replace_by_copy_and_move(target, replacement, backup, moved_aside);
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+      // The old content is under the backup name only: give the target its
+      // name back. MoveFileA fails while the target's name is taken, which
+      // is as it should be.
+      if (!MoveFileA(backup.c_str(), target.c_str())) {
+        moved_aside = backup;
+        return ReplaceFailure::NOT_RESTORED;
+      }
+      return ReplaceFailure::REPLACE;
+    default:
+      return ReplaceFailure::REPLACE;
   }
-  return ReplaceFailure::REPLACE;
 }
 
 bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }

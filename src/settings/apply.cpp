@@ -72,7 +72,8 @@ void replace_key_line(const ResolvedPath& settings, const ResolvedPath& backup,
     remove_file(temporary);
     end_program("\n一時ファイルに書き込めません。" + std::string(UNCHANGED), STATUS_ERROR);
   }
-  switch (replace_keeping_backup(settings.host, temporary, backup.host)) {
+  std::string moved_aside;
+  switch (replace_keeping_backup(settings.host, temporary, backup.host, moved_aside)) {
     case ReplaceFailure::NONE:
       break;
     case ReplaceFailure::BACKUP:
@@ -83,6 +84,14 @@ void replace_key_line(const ResolvedPath& settings, const ResolvedPath& backup,
     case ReplaceFailure::REPLACE:
       remove_file(temporary);
       end_program("\n" + settings.shown + " を置き換えられません。" + std::string(UNCHANGED),
+                  STATUS_ERROR);
+    case ReplaceFailure::NOT_RESTORED:
+      // Nothing is removed: every copy of either content stays where it is.
+      end_program("\n" + settings.shown + " を置き換えられず、元に戻せませんでした。元の内容は " +
+                      (moved_aside == backup.host ? backup.shown
+                                                  : upper_case_bytes(moved_aside) + " と " +
+                                                        backup.shown) +
+                      "、新しい内容は " + upper_case_bytes(temporary) + " にあります。\n",
                   STATUS_ERROR);
   }
 }

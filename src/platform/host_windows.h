@@ -1,0 +1,26 @@
+// The Windows host's own pieces, visible to its tests.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/host.h"
+
+namespace tembo {
+
+using MoveFileFunction = BOOL(WINAPI*)(LPCSTR from, LPCSTR to);
+
+// The replacement made of what Windows 95, 98 and Me have, where ReplaceFile
+// is missing or not implemented: the target is copied to the backup and
+// flushed, moved aside under a free name, and the replacement is moved into
+// its name; the moved-aside file goes last. If the replacement cannot take
+// the name, the target is moved back. Between the two moves the target's
+// name is free for a moment; its content stands in the backup throughout.
+// `move` is MoveFileA but in tests.
+ReplaceFailure replace_by_copy_and_move(const std::string& target,
+                                        const std::string& replacement,
+                                        const std::string& backup, std::string& moved_aside,
+                                        MoveFileFunction move = MoveFileA);
+
+}  // namespace tembo

@@ -1,0 +1,106 @@
+// The replacement for Windows 95, 98 and Me, which have no ReplaceFile: run
+// here on any Windows, failures made by a move that fails on purpose.
+#include "platform/host_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+
+#include "scratch_file.h"
+
+namespace tembo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// MoveFileA, but for the calls whose numbers (from 1) are in `failing`.
+std::set<int> failing;
+int calls = 0;
+BOOL WINAPI move_failing_on_purpose(LPCSTR from, LPCSTR to) {
+  return failing.count(++calls) ? FALSE : MoveFileA(from, to);
+}
+
+class CopyAndMove : public ::testing::Test {
+ protected:
+  CopyAndMove()
+      : directory_(fs::temp_directory_path() /
+                   ("tembo_replace_" + std::to_string(std::random_device{}()))) {
+    fs::create_directories(directory_);
+    write("TARGET.SET", "old");
+    write("NEW", "new");
+    failing.clear();
+    calls = 0;
+  }
+  ~CopyAndMove() override { fs::remove_all(directory_); }
+
+  std::string path(const char* name) const { return (directory_ / name).string(); }
+  void write(const char* name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string read(const char* name) const { return read_file(path(name)); }
+  std::set<std::string> names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  ReplaceFailure replace() {
+    return replace_by_copy_and_move(path("TARGET.SET"), path("NEW"), path("TARGET.BAK"), aside_,
+                                    move_failing_on_purpose);
+  }
+
+  fs::path directory_;
+  std::string aside_;
+};
+
+TEST_F(CopyAndMove, ReplacesAndKeepsTheBackup) {
+  write("TARGET.BAK", "older");
+  EXPECT_EQ(replace(), ReplaceFailure::NONE);
+  EXPECT_EQ(read("TARGET.SET"), "new");
+  EXPECT_EQ(read("TARGET.BAK"), "old");
+  EXPECT_EQ(names(), (std::set<std::string>{"TARGET.BAK", "TARGET.SET"}));
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(CopyAndMove, BackupThatCannotBeMade) {
+  fs::create_directory(path("TARGET.BAK"));
+  EXPECT_EQ(replace(), ReplaceFailure::BACKUP);
+  EXPECT_EQ(read("TARGET.SET"), "old");
+  EXPECT_EQ(read("NEW"), "new");
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(CopyAndMove, TargetThatCannotBeMovedAside) {
+  failing = {1};
+  EXPECT_EQ(replace(), ReplaceFailure::REPLACE);
+  EXPECT_EQ(read("TARGET.SET"), "old");
+  EXPECT_EQ(read("TARGET.BAK"), "old");
+  EXPECT_EQ(read("NEW"), "new");
+  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "TARGET.BAK", "TARGET.SET"}));
+}
+
+TEST_F(CopyAndMove, ReplacementThatCannotTakeTheNameIsUndone) {
+  failing = {2};
+  EXPECT_EQ(replace(), ReplaceFailure::REPLACE);
+  EXPECT_EQ(read("TARGET.SET"), "old");
+  EXPECT_EQ(read("TARGET.BAK"), "old");
+  EXPECT_EQ(read("NEW"), "new");
+  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "TARGET.BAK", "TARGET.SET"}));
+}
+
+TEST_F(CopyAndMove, TargetThatCannotBeMovedBackIsNamed) {
+  failing = {2, 3};
+  EXPECT_EQ(replace(), ReplaceFailure::NOT_RESTORED);
+  EXPECT_FALSE(fs::exists(path("TARGET.SET")));
+  EXPECT_EQ(read_file(aside_), "old");
+  EXPECT_EQ(fs::path(aside_).parent_path(), directory_);
+  EXPECT_EQ(read("TARGET.BAK"), "old");
+  EXPECT_EQ(read("NEW"), "new");
+}
+
+}  // namespace
+}  // namespace tembo
