@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -426,6 +427,7 @@ TEST(Harness, ChildHoldsOnlyItsStandardStreams) {
 
 TEST(CommandLine, RemovedCurrentDirectoryShowsTheArgumentAsTyped) {
   if (windows_host()) GTEST_SKIP() << "Windows keeps the current directory in use";
+  if (std::getenv("TEMBO_WRAPPER")) GTEST_SKIP() << "a wrapper's shell speaks of it too";
   ScratchDirectory scratch;
   const std::string gone = scratch.path() + "/gone";
   mkdir(gone.c_str(), 0755);
