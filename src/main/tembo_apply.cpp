@@ -57,3 +57,5 @@ int run_tembo_apply(int argc, char** argv) {
 }
 
 }  // namespace tembo
+
+int main(int argc, char** argv) { return tembo::run_tembo_apply(argc, argv); }

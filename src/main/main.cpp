@@ -1,3 +1,0 @@
-#include "main/front_end.h"
-
-int main(int argc, char** argv) { return tembo::run_tembo(argc, argv); }

@@ -1,0 +1,44 @@
+// tembo: a settings file (*.SET) to its definition text, or a definition
+// text (*.DEF) to a new key line, on standard output.
+#include <string>
+
+#include "definition/reader.h"
+#include "definition/writer.h"
+#include "main/front_end.h"
+#include "platform/dos_text.h"
+#include "platform/host.h"
+#include "platform/path.h"
+
+namespace tembo {
+
+void print_banner_and_usage() {
+  std::string text = "\nTEMBO.EXE ver.";
+  text += version_text();
+  text += " ― ATOK9 for WINDOWS キー定義支援ツール\n\n";
+  text += "  Usage: (1) TEMBO 設定ファイルパス名(*.SET)  [ > 出力ファイルパス名(*.DEF)]\n";
+  text += "         (2) TEMBO 定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名]\n";
+  write_error(text);
+}
+
+int run_tembo(int argc, char** argv) {
+  prepare_standard_streams();
+  if (argc != 2) {
+    print_banner_and_usage();
+    return 0;
+  }
+  const ResolvedPath path = resolve_existing_file(argv[1]);
+  const std::string_view extension = path_extension(path.shown);
+  if (extension == ".SET") {
+    convert_settings_file(path);
+  } else if (extension == ".DEF") {
+    convert_definition_file(path);
+  } else {
+    print_banner_and_usage();
+    return STATUS_ERROR;
+  }
+  return 0;
+}
+
+}  // namespace tembo
+
+int main(int argc, char** argv) { return tembo::run_tembo(argc, argv); }
