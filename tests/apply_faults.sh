@@ -1,0 +1,88 @@
+#!/bin/bash
+# tembo-apply killed at each of its system calls, and each call that can
+# fail made to fail (EIO; ENOSPC for writes), by strace's fault injection.
+# Whatever happens, the settings file holds its old or its new content:
+# - a run with status 0 has the new content, and the old one in the .BAK;
+# - a run that failed says so with status 255, and leaves the settings file
+#   old and no temporary file behind;
+# - after a kill the .BAK is absent, the earlier backup or the old content.
+#   apply_faults.sh TEMBO-APPLY [ARGUMENT-FORM]
+# ARGUMENT-FORM picks the second argument: KEY.TXT (default) or MY.DEF.
+set -u
+program=$1 second=${2:-KEY.TXT}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+
+tag=$(printf '\203L\201[=')
+digits() { head -c 1792 /dev/zero | tr '\0' "$1"; }
+printf 'A=1\r\n%s%s\r\nB=2\r\n' "$tag" "$(digits f)" > OLD
+printf 'A=1\r\n%s%s\r\nB=2\r\n' "$tag" "$(digits 0)" > NEW
+printf 'an earlier backup\r\n' > EARLIER
+printf '%s%s\r\n' "$tag" "$(digits 0)" > KEY.TXT
+# The same change as a definition text: every operation gets (0, 0).
+for number in $(seq 1 224); do printf '%d: @ @\r\n' "$number"; done > MY.DEF
+
+mkdir run
+prepare() {
+  rm -rf run && mkdir run
+  cp OLD run/MY.SET && cp EARLIER run/MY.BAK && cp "$second" run/
+}
+
+# The calls of one clean run, from the program's first own act (making its
+# arguments absolute) on: "name occurrence", the occurrence counted from
+# the start of the process, as strace's when= counts.
+prepare
+(cd run && strace -f -qq -o ../trace "$program" MY.SET "$second" 2>/dev/null)
+cmp -s run/MY.SET NEW || { echo "a clean run did not apply the key line"; exit 1; }
+calls=$(sed -E 's/^[0-9]+ +//; s/\(.*//' trace | awk '
+  /^getcwd$/ { started = 1 }
+  /^[a-z_0-9]+$/ { count[$0]++; if (started && $0 != "exit_group") print $0, count[$0] }')
+
+failures=0 runs=0
+fail() { echo "$1 at $2: $3"; failures=$((failures + 1)); }
+
+check() {  # injection, status, stderr file
+  local what=$1 status=$2 error=$3
+  runs=$((runs + 1))
+  if cmp -s run/MY.SET NEW; then
+    :
+  elif ! cmp -s run/MY.SET OLD; then
+    fail "$what" "$call" "the settings file is neither old nor new"; return
+  fi
+  case $status in
+    0)
+      cmp -s run/MY.SET NEW || fail "$what" "$call" "status 0 but the settings file is old"
+      cmp -s run/MY.BAK OLD || fail "$what" "$call" "status 0 but the .BAK is not the old content" ;;
+    255)
+      cmp -s run/MY.SET OLD || fail "$what" "$call" "status 255 but the settings file changed"
+      [ -s "$error" ] || fail "$what" "$call" "status 255 without a message"
+      [ -z "$(ls -A run | grep -v -x -e MY.SET -e MY.BAK -e "$second")" ] ||
+        fail "$what" "$call" "a temporary file is left: $(ls -A run | tr '\n' ' ')" ;;
+    137)
+      [ "$what" = kill ] || fail "$what" "$call" "killed"
+      if [ -e run/MY.BAK ] && ! cmp -s run/MY.BAK EARLIER && ! cmp -s run/MY.BAK OLD; then
+        fail "$what" "$call" "after a kill the .BAK is neither the earlier backup nor the old content"
+      fi ;;
+    *) fail "$what" "$call" "status $status" ;;
+  esac
+}
+
+while read -r name occurrence; do
+  call="$name #$occurrence"
+  prepare
+  { (cd run && exec strace -f -qq -o /dev/null -e inject="$name:signal=KILL:when=$occurrence" \
+       "$program" MY.SET "$second" 2> ../error); } 2> /dev/null
+  check kill $? error
+  # Memory is not the program's to fail: only calls of files and streams.
+  case $name in brk|mmap|munmap|mprotect|madvise|mremap) continue ;; esac
+  error=EIO
+  [ "$name" = write ] && error=ENOSPC
+  prepare
+  { (cd run && exec strace -f -qq -o /dev/null -e inject="$name:error=$error:when=$occurrence" \
+       "$program" MY.SET "$second" 2> ../error); } 2> /dev/null
+  check "$error" $? error
+done <<< "$calls"
+
+echo "$runs runs over $(echo "$calls" | wc -l) system calls, $failures failures"
+[ "$failures" -eq 0 ]
