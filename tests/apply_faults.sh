@@ -15,13 +15,14 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 
 tag=$(printf '\203L\201[=')
-digits() { head -c 1792 /dev/zero | tr '\0' "$1"; }
-printf 'A=1\r\n%s%s\r\nB=2\r\n' "$tag" "$(digits f)" > OLD
-printf 'A=1\r\n%s%s\r\nB=2\r\n' "$tag" "$(digits 0)" > NEW
+# 224 groups: no keys before, ^A and ^B for every operation after.
+groups() { for _ in $(seq 224); do printf '%s' "$1"; done; }
+printf 'A=1\r\n%s%s\r\nB=2\r\n' "$tag" "$(groups ffffffff)" > OLD
+printf 'A=1\r\n%s%s\r\nB=2\r\n' "$tag" "$(groups 10011002)" > NEW
 printf 'an earlier backup\r\n' > EARLIER
-printf '%s%s\r\n' "$tag" "$(digits 0)" > KEY.TXT
-# The same change as a definition text: every operation gets (0, 0).
-for number in $(seq 1 224); do printf '%d: @ @\r\n' "$number"; done > MY.DEF
+printf '%s%s\r\n' "$tag" "$(groups 10011002)" > KEY.TXT
+# The same change as a definition text.
+for number in $(seq 1 224); do printf '%d: ^A ^B\r\n' "$number"; done > MY.DEF
 
 mkdir run
 prepare() {

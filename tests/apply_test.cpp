@@ -18,9 +18,23 @@ const std::string TAG = cp932("キー=");
 
 const std::string USAGE = out(
     "\nTEMBO-APPLY.EXE ver.2.10 ― ATOK9 for WINDOWS キー定義行置き換えツール\n\n"
-    "  Usage: TEMBO-APPLY 設定ファイルパス名(*.SET)  キー定義行ファイルパス名\n");
+    "  Usage: (1) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  定義ファイルパス名(*.DEF)\n"
+    "         (2) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  キー定義行ファイルパス名\n"
+    "         -n  変更点を表示するだけで、ファイルには書き込みません\n");
 
-std::string key_line_of(char digit) { return TAG + std::string(1792, digit); }
+// A key line whose 224 groups are all `group`.
+std::string key_line_of(const std::string& group) {
+  std::string line = TAG;
+  for (int i = 0; i < 224; ++i) line += group;
+  return line;
+}
+// No keys at all, and ^A ^B for every operation.
+const std::string OLD_LINE = key_line_of("ffffffff");
+const std::string NEW_LINE = key_line_of("10011002");
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 // A settings file around `line`: its key line ends with LF alone, a later
 // line starts with the tag too, and bytes follow a Ctrl-Z.
@@ -62,29 +76,31 @@ class Apply : public ::testing::Test {
 };
 
 TEST_F(Apply, ReplacesOnlyTheFirstKeyLine) {
-  const std::string before = settings_around(key_line_of('f'));
+  const std::string before = settings_around(OLD_LINE);
   scratch.write("MY.SET", before);
   scratch.write("MY.BAK", "an older backup");
-  const std::string new_line = TAG + std::string(1790, 'a') + "B9";  // either case, as given
+  const std::string new_line = key_line_of("1001100A");  // ^A ^J, either case, as given
   scratch.write("KEY.TXT", new_line + "\r\n");
 
   const Result result = run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path());
   ASSERT_EQ(result.status, 0) << result.error;
   EXPECT_EQ(result.output, "");
-  EXPECT_EQ(result.error, out("\n" + shown("MY.SET") + " のキー定義行を置き換えました。（バックアップ: " +
-                              shown("MY.BAK") + "）\n"));
+  EXPECT_TRUE(ends_with(result.error, out("\n224 件のキー定義を変更しました。\n\n" + shown("MY.SET") +
+                                          " のキー定義行を置き換えました。（バックアップ: " +
+                                          shown("MY.BAK") + "）\n")))
+      << result.error;
   EXPECT_EQ(file("MY.SET"), settings_around(new_line).substr(0, before.size() - 1797 - 4) +
-                                key_line_of('f') + "junk");
+                                OLD_LINE + "junk");
   EXPECT_EQ(file("MY.BAK"), before);
   EXPECT_EQ(names(), (std::vector<std::string>{"KEY.TXT", "MY.BAK", "MY.SET"}));
 }
 
 TEST_F(Apply, TakesTheFirstLineOfTheKeyLineFile) {
-  const std::string line = key_line_of('0');
+  const std::string line = NEW_LINE;
   for (const std::string& bytes :
        {line, line + "\n", line + "\r\n", line + "\r\n" + cp932("他の行\r\n"), line + "\x1A" + "x",
-        TAG + std::string(1792, 'D')}) {
-    scratch.write("MY.SET", "A=1\r\n" + key_line_of('f') + "\r\nB=2\r\n");
+        key_line_of("1001100D")}) {
+    scratch.write("MY.SET", "A=1\r\n" + OLD_LINE + "\r\nB=2\r\n");
     scratch.write("KEY.TXT", bytes);
     const Result result = run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path());
     ASSERT_EQ(result.status, 0) << result.error;
@@ -93,8 +109,8 @@ TEST_F(Apply, TakesTheFirstLineOfTheKeyLineFile) {
 }
 
 TEST_F(Apply, RefusesAKeyLineFileWithoutAKeyLine) {
-  scratch.write("MY.SET", settings_around(key_line_of('f')));
-  const std::string line = key_line_of('1');
+  scratch.write("MY.SET", settings_around(OLD_LINE));
+  const std::string line = TAG + std::string(1792, '1');
   for (const std::string& bytes :
        {std::string(), line.substr(0, 1796) + "\r\n", line + "1\r\n", line.substr(0, 1796) + "g\r\n",
         line + " \r\n", "\x83\x6c" + line.substr(2), " " + line, line.substr(5),
@@ -107,18 +123,18 @@ TEST_F(Apply, RefusesAKeyLineFileWithoutAKeyLine) {
 }
 
 TEST_F(Apply, SettingsFileWithoutAUsableKeyLine) {
-  scratch.write("KEY.TXT", key_line_of('0') + "\r\n");
+  scratch.write("KEY.TXT", NEW_LINE + "\r\n");
   scratch.write("MY.SET", cp932("[ATOK9]\r\nキー\r\n"));
   expect_refused({"MY.SET", "KEY.TXT"}, 1,
                  out("\n" + shown("MY.SET") + " にはキー定義行(キー=..)がありません。\n"));
-  scratch.write("MY.SET", key_line_of('f') + "0\r\n");
+  scratch.write("MY.SET", OLD_LINE + "0\r\n");
   expect_refused({"MY.SET", "KEY.TXT"}, 1, out("\n「キー=」定義行が正しくありません。\n"));
 }
 
 TEST_F(Apply, ArgumentErrors) {
-  scratch.write("MY.SET", settings_around(key_line_of('f')));
-  scratch.write("MY.TXT", settings_around(key_line_of('f')));
-  scratch.write("KEY.TXT", key_line_of('0'));
+  scratch.write("MY.SET", settings_around(OLD_LINE));
+  scratch.write("MY.TXT", settings_around(OLD_LINE));
+  scratch.write("KEY.TXT", NEW_LINE);
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"MY.SET"}, {"MY.SET", "KEY.TXT", "X"}}) {
     expect_refused(arguments, 0, USAGE);
@@ -130,8 +146,8 @@ TEST_F(Apply, ArgumentErrors) {
 }
 
 TEST_F(Apply, FailureLeavesTheSettingsFileAsItWas) {
-  scratch.write("MY.SET", settings_around(key_line_of('f')));
-  scratch.write("KEY.TXT", key_line_of('0'));
+  scratch.write("MY.SET", settings_around(OLD_LINE));
+  scratch.write("KEY.TXT", NEW_LINE);
   // A directory where the backup must go: it cannot be replaced.
   std::filesystem::create_directory(scratch.path() + "/MY.BAK");
   const std::string message =
@@ -156,8 +172,8 @@ TEST_F(Apply, ReplacesTheKeyLineWhereverItStands) {
   // Files are copied in blocks of 64 KiB: key lines at and across block
   // boundaries, and far into a file.
   constexpr std::size_t BLOCK = 64 * 1024;
-  const std::string old_line = key_line_of('f');
-  const std::string new_line = key_line_of('0');
+  const std::string old_line = OLD_LINE;
+  const std::string new_line = NEW_LINE;
   const struct {
     const char* name;
     std::string before;  // bytes before the key line
@@ -188,8 +204,8 @@ TEST_F(Apply, ReplacesTheKeyLineWhereverItStands) {
 TEST_F(Apply, FailedWriteOfTheNewFileChangesNothing) {
   if (windows_host()) GTEST_SKIP() << "a file size limit is POSIX";
   // The new file may not grow past 64 KiB: its writing fails halfway.
-  scratch.write("MY.SET", filler(70000) + key_line_of('f') + "\r\n");
-  scratch.write("KEY.TXT", key_line_of('0'));
+  scratch.write("MY.SET", filler(70000) + OLD_LINE + "\r\n");
+  scratch.write("KEY.TXT", NEW_LINE);
   const std::vector<std::string> before = names();
   const std::string settings = file("MY.SET");
   const Result result =
@@ -204,7 +220,7 @@ TEST_F(Apply, FailedWriteOfTheNewFileChangesNothing) {
 TEST_F(Apply, RefusesAKeyLineFileThatTheBackupWouldReplace) {
   // Names compared as shown, without case, as a Windows file system does.
   std::filesystem::create_directory(scratch.path() + "/sub");
-  for (const char* name : {"MY.SET", "MY.BAK"}) scratch.write(name, settings_around(key_line_of('f')));
+  for (const char* name : {"MY.SET", "MY.BAK"}) scratch.write(name, settings_around(OLD_LINE));
   const struct {
     const char* settings;
     const char* key_line_file;
@@ -216,7 +232,7 @@ TEST_F(Apply, RefusesAKeyLineFileThatTheBackupWouldReplace) {
       {"my.set", "MY.BAK"},
   };
   if (!windows_host()) {
-    for (const char* name : {"my.set", "my.bak"}) scratch.write(name, settings_around(key_line_of('f')));
+    for (const char* name : {"my.set", "my.bak"}) scratch.write(name, settings_around(OLD_LINE));
   }
   for (const auto& c : cases) {
     expect_refused({c.settings, c.key_line_file}, 255,
@@ -226,9 +242,9 @@ TEST_F(Apply, RefusesAKeyLineFileThatTheBackupWouldReplace) {
 
 TEST_F(Apply, KeepsThePermissionsOfTheSettingsFile) {
   if (windows_host()) GTEST_SKIP() << "POSIX permissions";
-  const std::string path = scratch.write("MY.SET", settings_around(key_line_of('f')));
+  const std::string path = scratch.write("MY.SET", settings_around(OLD_LINE));
   chmod(path.c_str(), 0640);
-  scratch.write("KEY.TXT", key_line_of('0'));
+  scratch.write("KEY.TXT", NEW_LINE);
   ASSERT_EQ(run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path()).status, 0);
   for (const char* name : {"MY.SET", "MY.BAK"}) {
     struct stat status;
@@ -241,21 +257,22 @@ TEST_F(Apply, ReplacesTheFileThatALinkLeadsTo) {
   if (windows_host()) GTEST_SKIP() << "POSIX symbolic links";
   const std::string real = scratch.path() + "/real";
   std::filesystem::create_directory(real);
-  const std::string before = settings_around(key_line_of('f'));
+  const std::string before = settings_around(OLD_LINE);
   scratch.write("real/MY.SET", before);
   ASSERT_EQ(symlink("real/MY.SET", (scratch.path() + "/MY.SET").c_str()), 0);
-  scratch.write("KEY.TXT", key_line_of('0'));
+  scratch.write("KEY.TXT", NEW_LINE);
 
   const Result result = run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path());
   ASSERT_EQ(result.status, 0) << result.error;
   const std::string canonical = std::filesystem::canonical(real).string();
-  EXPECT_EQ(result.error, out("\n" + shown("MY.SET") + " のリンク先 " + upper(canonical) +
-                              "/MY.SET のキー定義行を置き換えました。（バックアップ: " +
-                              upper(canonical) + "/MY.BAK）\n"));
+  EXPECT_TRUE(ends_with(result.error, out("\n" + shown("MY.SET") + " のリンク先 " + upper(canonical) +
+                                          "/MY.SET のキー定義行を置き換えました。（バックアップ: " +
+                                          upper(canonical) + "/MY.BAK）\n")))
+      << result.error;
   EXPECT_TRUE(std::filesystem::is_symlink(scratch.path() + "/MY.SET"));
   EXPECT_TRUE(file("real/MY.SET") ==
-              settings_around(key_line_of('0')).substr(0, before.size() - 1797 - 4) +
-                  key_line_of('f') + "junk");
+              settings_around(NEW_LINE).substr(0, before.size() - 1797 - 4) +
+                  OLD_LINE + "junk");
   EXPECT_TRUE(file("real/MY.BAK") == before);
   EXPECT_EQ(names(), (std::vector<std::string>{"KEY.TXT", "MY.SET", "real"}));
 }
@@ -264,8 +281,8 @@ TEST_F(Apply, ReplacesTheFileThatALinkLeadsTo) {
 TEST_F(Apply, RespectsPermissions) {
   if (windows_host()) GTEST_SKIP() << "POSIX permissions";
   if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
-  scratch.write("MY.SET", settings_around(key_line_of('f')));
-  chmod(scratch.write("KEY.TXT", key_line_of('0')).c_str(), 0);
+  scratch.write("MY.SET", settings_around(OLD_LINE));
+  chmod(scratch.write("KEY.TXT", NEW_LINE).c_str(), 0);
   expect_refused({"MY.SET", "KEY.TXT"}, 255, out("\n" + shown("KEY.TXT") + " は存在しません。\n"));
   chmod((scratch.path() + "/KEY.TXT").c_str(), 0644);
   chmod(scratch.path().c_str(), 0555);  // no new file can be made beside MY.SET

@@ -128,7 +128,14 @@ std::string_view line_fault_message(LineFault fault) {
   return {};
 }
 
-KeyTable read_definition_file(const ResolvedPath& path) {
+std::string definition_place(const ResolvedPath& path, long long line_number,
+                             std::string_view line) {
+  std::string place = path.shown + " (" + std::to_string(line_number) + ") : ";
+  place += line;
+  return place;
+}
+
+KeyTable read_definition_file(const ResolvedPath& path, DefinitionSources* sources) {
   DosTextReader reader;
   if (!reader.open(path.host)) {
     end_cannot_open(path.shown);
@@ -138,13 +145,15 @@ KeyTable read_definition_file(const ResolvedPath& path) {
   std::string_view piece;
   while (reader.next_piece(DEFINITION_LINE_BUFFER - 1, piece)) {
     ++line_number;
-    const LineFault fault = read_definition_line(piece, table);
-    if (fault != LineFault::NONE) {
-      std::string report(line_fault_message(fault));
-      report += path.shown + " (" + std::to_string(line_number) + ") : ";
-      report += piece;
-      end_program(report, STATUS_ERROR);
+    const DefinitionLine read = parse_definition_line(piece);
+    if (read.fault != LineFault::NONE) {
+      end_program(std::string(line_fault_message(read.fault)) +
+                      definition_place(path, line_number, piece),
+                  STATUS_ERROR);
     }
+    if (!read.assigns) continue;
+    table[read.number] = read.keys;
+    if (sources) (*sources)[read.number] = {line_number, std::string(piece)};
   }
   if (reader.failed()) {
     // A table from part of the file would pass for the whole.

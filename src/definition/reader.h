@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "keys/key_code.h"
@@ -18,9 +20,24 @@ inline constexpr std::size_t DEFINITION_LINE_BUFFER = 512;
 // end, to standard output. Ends the program on any error in the file.
 void convert_definition_file(const ResolvedPath& path);
 
-// The table that the definition file fills. Ends the program with the
-// message and the place of the first faulty line, status 255.
-KeyTable read_definition_file(const ResolvedPath& path);
+// Where a slot's keys were named: the line number and the line as read
+// (its line end included), of the last line that named it; line 0 for a
+// slot that no line names.
+struct DefinitionSource {
+  long long line_number = 0;
+  std::string line;
+};
+using DefinitionSources = std::array<DefinitionSource, FUNCTION_COUNT + 1>;
+
+// The table that the definition file fills, and in `sources`, when given,
+// where each slot was named. Ends the program with the message and the
+// place of the first faulty line, status 255.
+KeyTable read_definition_file(const ResolvedPath& path, DefinitionSources* sources = nullptr);
+
+// The place of a line in a definition file as its messages show it:
+// "%s (%d) : %s", the line as read.
+std::string definition_place(const ResolvedPath& path, long long line_number,
+                             std::string_view line);
 
 // What one line of a definition text holds.
 enum class LineFault { NONE, FUNCTION_NUMBER, FIRST_KEY, SECOND_KEY };

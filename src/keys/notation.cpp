@@ -141,4 +141,27 @@ std::string format_key_code(KeyCode code) {
   return text;
 }
 
+bool has_notation(KeyCode code) { return parse_key_notation(format_key_code(code)) == code; }
+
+bool is_usable_key(KeyCode code) {
+  if (code == KEY_UNDEFINED) return true;
+  if (code == KEY_BAD_CHARACTER) return false;
+  const std::uint8_t modifier = code >> 8;
+  const std::uint8_t number = code & 0xFF;
+  if (number == SPACE_NUMBER) return true;
+  if (modifier & 0x03) return find_number(number) != nullptr;
+  return number > 31 || (modifier & KEY_FLAG_CTRL) != 0;
+}
+
+std::string shown_key(KeyCode code) {
+  if (!has_notation(code)) {
+    constexpr char DIGITS[] = "0123456789abcdef";
+    return {DIGITS[code >> 12 & 0xF], DIGITS[code >> 8 & 0xF], DIGITS[code >> 4 & 0xF],
+            DIGITS[code & 0xF]};
+  }
+  std::string text = format_key_code(code);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 }  // namespace tembo

@@ -16,4 +16,18 @@ KeyCode parse_key_notation(std::string_view token);
 // Writes a key code as its notation, at most 8 bytes.
 std::string format_key_code(KeyCode code);
 
+// True when the code's notation reads back as the code itself: the code
+// survives a trip through the definition text.
+bool has_notation(KeyCode code);
+
+// False for a key that cannot be pressed: the unreadable code, a bracketed
+// name that is no key, or a character key without CTRL (character keys go
+// only with CTRL).
+bool is_usable_key(KeyCode code);
+
+// The key as a person reads it: its notation without trailing blanks, or,
+// for a code that has none, its four hexadecimal digits as the key line
+// holds them ("2008").
+std::string shown_key(KeyCode code);
+
 }  // namespace tembo

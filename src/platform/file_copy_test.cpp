@@ -26,7 +26,7 @@ std::string numbered_bytes(std::size_t size) {
 // Copies `count` bytes of a file holding `source`; gives what reached the
 // copy, and the byte that the source handle reads next (-1 at its end).
 struct Copied {
-  bool ok;
+  CopyResult result;
   std::string bytes;
   int next;
 };
@@ -55,7 +55,7 @@ TEST(CopyFileBytes, CopiesExactlyTheCountAcrossBlocks) {
                                 static_cast<std::int64_t>(source.size())};
   for (const std::int64_t count : sizes) {
     const Copied copied = copy_from(source, count);
-    EXPECT_TRUE(copied.ok) << count;
+    EXPECT_EQ(copied.result, CopyResult::DONE) << count;
     EXPECT_TRUE(copied.bytes == source.substr(0, count)) << count << ": " << copied.bytes.size();
     const int next = count < static_cast<std::int64_t>(source.size())
                          ? static_cast<unsigned char>(source[count])
@@ -68,7 +68,7 @@ TEST(CopyFileBytes, AllThatIsLeft) {
   for (const std::size_t size : {std::size_t{0}, std::size_t{BLOCK}, std::size_t{2 * BLOCK + 3}}) {
     const std::string source = numbered_bytes(size);
     const Copied copied = copy_from(source, -1);
-    EXPECT_TRUE(copied.ok) << size;
+    EXPECT_EQ(copied.result, CopyResult::DONE) << size;
     EXPECT_TRUE(copied.bytes == source) << size;
   }
 }
@@ -76,7 +76,7 @@ TEST(CopyFileBytes, AllThatIsLeft) {
 TEST(CopyFileBytes, FailsWhenFewerBytesAreLeft) {
   for (const std::int64_t count : {std::int64_t{11}, BLOCK + 11}) {
     const Copied copied = copy_from(numbered_bytes(10), count);
-    EXPECT_FALSE(copied.ok) << count;
+    EXPECT_EQ(copied.result, CopyResult::SHORT) << count;
     EXPECT_TRUE(copied.bytes == numbered_bytes(10)) << count;
   }
 }
@@ -89,8 +89,8 @@ TEST(CopyFileBytes, FailsOnAReadError) {
   ASSERT_GE(from, 0);
   std::string temporary;
   const int to = create_file_beside(to_file.path(), temporary);
-  EXPECT_FALSE(copy_file_bytes(from, to, -1));
-  EXPECT_FALSE(copy_file_bytes(from, to, 10));
+  EXPECT_EQ(copy_file_bytes(from, to, -1), CopyResult::READ_FAILED);
+  EXPECT_EQ(copy_file_bytes(from, to, 10), CopyResult::READ_FAILED);
   close(from);
   close_file(to);
   remove_file(temporary);
@@ -114,7 +114,7 @@ TEST(CopyFileBytes, TakesShortReads) {
   const ScratchFile to_file("");
   std::string temporary;
   const int to = create_file_beside(to_file.path(), temporary);
-  EXPECT_TRUE(copy_file_bytes(ends[0], to, 45500));
+  EXPECT_EQ(copy_file_bytes(ends[0], to, 45500), CopyResult::DONE);
   close(ends[0]);
   close_file(to);
   EXPECT_TRUE(read_file(temporary) == source.substr(0, 45500));

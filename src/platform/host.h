@@ -29,6 +29,16 @@ bool is_readable_regular_file(const std::string& host_path);
 // any other file, and on hosts without such links.
 bool symbolic_link_target(const std::string& host_path, std::string& target);
 
+// What tells that a file has changed: its size and its last write.
+struct FileStamp {
+  std::int64_t size = -1;
+  std::int64_t written_seconds = 0;
+  std::int64_t written_nanoseconds = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+bool stamp_of_open_file(int handle, FileStamp& stamp);
+bool stamp_of_file(const std::string& host_path, FileStamp& stamp);
+
 // The file's last write, as local time in DOS date and time words.
 // Returns false, leaving both words 0, when the time cannot be read.
 bool read_file_time(const std::string& host_path, DosFileTime& time);
@@ -50,8 +60,9 @@ bool flush_file_to_disk(int handle);
 
 // Made of the calls above, the same on every host (file_copy.cpp).
 // Copies `count` bytes from `from` to `to`, or all that is left when
-// `count` is -1; false on an error, or when fewer bytes are left.
-bool copy_file_bytes(int from, int to, std::int64_t count);
+// `count` is -1. SHORT when fewer bytes are left.
+enum class CopyResult { DONE, READ_FAILED, WRITE_FAILED, SHORT };
+CopyResult copy_file_bytes(int from, int to, std::int64_t count);
 // Reads exactly `size` bytes, or fails.
 bool read_exactly(int from, char* data, std::size_t size);
 
@@ -64,11 +75,15 @@ enum class ReplaceFailure {
 };
 
 // Puts `replacement` in the place of `target`, whose old content stays as
-// `backup` (an older file there is replaced). On failure `replacement`
-// still exists, and the target is as it was but for NOT_RESTORED, which
-// only a host without an atomic replacement can give.
+// `backup` (an older file there is replaced). `old_copy`, beside the
+// target, holds that old content as read; it becomes the backup where the
+// host does not make the backup itself, and is gone on success. On failure
+// `replacement` and `old_copy` still exist, and the target is as it was
+// but for NOT_RESTORED, which only a host without an atomic replacement
+// can give.
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
-                                      const std::string& backup, std::string& moved_aside);
+                                      const std::string& old_copy, const std::string& backup,
+                                      std::string& moved_aside);
 
 bool remove_file(const std::string& path);
 

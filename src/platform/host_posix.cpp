@@ -48,6 +48,29 @@ bool is_readable_regular_file(const std::string& host_path) {
   return regular;
 }
 
+namespace {
+
+FileStamp stamp_of(const struct stat& status) {
+  return {static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
+          static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
+}  // namespace
+
+bool stamp_of_open_file(int handle, FileStamp& stamp) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return false;
+  stamp = stamp_of(status);
+  return true;
+}
+
+bool stamp_of_file(const std::string& host_path, FileStamp& stamp) {
+  struct stat status;
+  if (stat(host_path.c_str(), &status) != 0) return false;
+  stamp = stamp_of(status);
+  return true;
+}
+
 bool symbolic_link_target(const std::string& host_path, std::string& target) {
   struct stat status;
   if (lstat(host_path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
@@ -89,15 +112,6 @@ std::string directory_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Copies the whole file at `from` into `to`, an open handle.
-bool copy_into(const std::string& from, int to) {
-  const int source = open_for_reading(from);
-  if (source < 0) return false;
-  const bool copied = copy_file_bytes(source, to, -1);
-  ::close(source);
-  return copied;
-}
-
 }  // namespace
 
 int create_file_beside(const std::string& target, std::string& temporary) {
@@ -129,16 +143,10 @@ bool write_file_bytes(int handle, const char* data, std::size_t size) {
 bool flush_file_to_disk(int handle) { return fsync(handle) == 0; }
 
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
-                                      const std::string& backup, std::string&) {
-  // The backup is a copy, put in place at once: the target is never missing.
-  std::string copy;
-  const int fd = create_file_beside(target, copy);
-  if (fd < 0) return ReplaceFailure::BACKUP;
-  const bool copied = copy_into(target, fd) && flush_file_to_disk(fd);
-  if (::close(fd) != 0 || !copied || rename(copy.c_str(), backup.c_str()) != 0) {
-    unlink(copy.c_str());
-    return ReplaceFailure::BACKUP;
-  }
+                                      const std::string& old_copy, const std::string& backup,
+                                      std::string&) {
+  // The copy becomes the backup, so the target is never missing.
+  if (rename(old_copy.c_str(), backup.c_str()) != 0) return ReplaceFailure::BACKUP;
   if (rename(replacement.c_str(), target.c_str()) != 0) return ReplaceFailure::REPLACE;
   const int directory = open(directory_of(target).c_str(), O_RDONLY | O_CLOEXEC);
   if (directory >= 0) {

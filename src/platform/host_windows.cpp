@@ -1,6 +1,7 @@
 // The Windows host.
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -68,6 +69,28 @@ bool is_readable_regular_file(const std::string& host_path) {
                        !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   CloseHandle(handle);
   return regular;
+}
+
+namespace {
+
+FileStamp stamp_of(const struct _stati64& status) {
+  return {static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtime), 0};
+}
+
+}  // namespace
+
+bool stamp_of_open_file(int handle, FileStamp& stamp) {
+  struct _stati64 status;
+  if (_fstati64(handle, &status) != 0) return false;
+  stamp = stamp_of(status);
+  return true;
+}
+
+bool stamp_of_file(const std::string& host_path, FileStamp& stamp) {
+  struct _stati64 status;
+  if (_stati64(host_path.c_str(), &status) != 0) return false;
+  stamp = stamp_of(status);
+  return true;
 }
 
 bool symbolic_link_target(const std::string&, std::string&) {
@@ -140,9 +163,9 @@ bool flush_file_to_disk(int handle) { return _commit(handle) == 0; }
 
 ReplaceFailure replace_by_copy_and_move(const std::string& target,
                                         const std::string& replacement,
-                                        const std::string& backup, std::string& moved_aside,
-                                        MoveFileFunction move) {
-  if (!CopyFileA(target.c_str(), backup.c_str(), FALSE) || !flush_named_file(backup)) {
+                                        const std::string& old_copy, const std::string& backup,
+                                        std::string& moved_aside, MoveFileFunction move) {
+  if (!CopyFileA(old_copy.c_str(), backup.c_str(), FALSE) || !flush_named_file(backup)) {
     return ReplaceFailure::BACKUP;
   }
   // A free name beside the target: made by the system, then given up.
@@ -158,23 +181,26 @@ ReplaceFailure replace_by_copy_and_move(const std::string& target,
     return ReplaceFailure::NOT_RESTORED;
   }
   DeleteFileA(aside);
+  DeleteFileA(old_copy.c_str());
   return ReplaceFailure::NONE;
 }
 
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
-                                      const std::string& backup, std::string& moved_aside) {
+                                      const std::string& old_copy, const std::string& backup,
+                                      std::string& moved_aside) {
   // The system's own replacement keeps the target's attributes, and moves
   // its old content to the backup name, replacing an older backup.
   static const ReplaceFileFunction replace_file = system_replace_file();
   if (replace_file == nullptr) {
-    return replace_by_copy_and_move(target, replacement, backup, moved_aside);
+    return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside);
   }
   if (replace_file(target.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+    DeleteFileA(old_copy.c_str());  // the system moved the target itself to the backup
     return ReplaceFailure::NONE;
   }
   switch (GetLastError()) {
     case ERROR_CALL_NOT_IMPLEMENTED:  // exported, but not on this system
-      return replace_by_copy_and_move(target, replacement, backup, moved_aside);
+      return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside);
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
       // The old content is under the backup name only: give the target its
       // name back. MoveFileA fails while the target's name is taken, which

@@ -31,6 +31,7 @@ class CopyAndMove : public ::testing::Test {
     fs::create_directories(directory_);
     write("TARGET.SET", "old");
     write("NEW", "new");
+    write("OLD", "old");
     failing.clear();
     calls = 0;
   }
@@ -49,7 +50,7 @@ class CopyAndMove : public ::testing::Test {
     return names;
   }
   ReplaceFailure replace() {
-    return replace_by_copy_and_move(path("TARGET.SET"), path("NEW"), path("TARGET.BAK"), aside_,
+    return replace_by_copy_and_move(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside_,
                                     move_failing_on_purpose);
   }
 
@@ -80,7 +81,7 @@ TEST_F(CopyAndMove, TargetThatCannotBeMovedAside) {
   EXPECT_EQ(read("TARGET.SET"), "old");
   EXPECT_EQ(read("TARGET.BAK"), "old");
   EXPECT_EQ(read("NEW"), "new");
-  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "TARGET.BAK", "TARGET.SET"}));
+  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.BAK", "TARGET.SET"}));
 }
 
 TEST_F(CopyAndMove, ReplacementThatCannotTakeTheNameIsUndone) {
@@ -89,7 +90,7 @@ TEST_F(CopyAndMove, ReplacementThatCannotTakeTheNameIsUndone) {
   EXPECT_EQ(read("TARGET.SET"), "old");
   EXPECT_EQ(read("TARGET.BAK"), "old");
   EXPECT_EQ(read("NEW"), "new");
-  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "TARGET.BAK", "TARGET.SET"}));
+  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.BAK", "TARGET.SET"}));
 }
 
 TEST_F(CopyAndMove, TargetThatCannotBeMovedBackIsNamed) {

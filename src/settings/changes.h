@@ -1,0 +1,36 @@
+// What new keys change in a settings file's key table, and which of them
+// cannot be pressed.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "keys/key_code.h"
+
+namespace tembo {
+
+// Which operations a definition text names.
+using NamedSlots = std::array<bool, FUNCTION_COUNT + 1>;
+
+// The keys of `wanted` for the named operations, those of `present` for
+// the others.
+KeyTable merge_keys(const KeyTable& present, const KeyTable& wanted, const NamedSlots& named);
+
+// The operations, by number, whose new first or second key cannot be
+// pressed (is_usable_key) and is not the key they have now: an odd key
+// that was there already is left as it is.
+std::vector<int> refused_operations(const KeyTable& present, const KeyTable& wanted);
+
+// One line for an operation's refused keys: " 40:\t第１キー ????\t; ...".
+std::string refused_keys_line(const KeyTable& present, const KeyTable& wanted, int number);
+
+// The operations whose keys change, by number.
+std::vector<int> changed_operations(const KeyTable& present, const KeyTable& wanted);
+
+// One line for a change: number, old first and second key, new first and
+// second key (a code without notation as its four digits) and the
+// description: " 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)".
+std::string change_line(const KeyTable& present, const KeyTable& wanted, int number);
+
+}  // namespace tembo
