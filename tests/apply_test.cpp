@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -289,6 +292,185 @@ TEST_F(Apply, RespectsPermissions) {
   expect_refused({"MY.SET", "KEY.TXT"}, 255,
                  out("\n一時ファイルを作成できません。設定ファイルは変更していません。\n"));
   chmod(scratch.path().c_str(), 0755);
+}
+
+// ------------------------------------------------ definition texts, changes
+
+// A settings file whose operation 40 (position 0) has ^H [BS] and operation
+// 41 (position 1) `second_group`; the others have no keys.
+std::string settings_with(const std::string& first_group = "10080108",
+                          const std::string& second_group = "ffffffff") {
+  std::string line = OLD_LINE;
+  line.replace(5, 8, first_group);
+  line.replace(13, 8, second_group);
+  return "A=1\r\n" + line + "\r\nB=2\r\n";
+}
+
+class ApplyKeys : public Apply {
+ protected:
+  std::string success(const std::string& list, int count) const {
+    return out("\n" + list + "\n" + std::to_string(count) + " 件のキー定義を変更しました。\n\n" +
+               shown("MY.SET") + " のキー定義行を置き換えました。（バックアップ: " + shown("MY.BAK") +
+               "）\n");
+  }
+  static constexpr const char* REFUSED =
+      "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。"
+      "設定ファイルは変更していません。\n";
+};
+
+TEST_F(ApplyKeys, DefinitionTextChangesOnlyWhatItNames) {
+  const std::string before = settings_with();
+  scratch.write("MY.SET", before);
+  scratch.write("MY.DEF", ";  only one line\r\n 40:\t^Q\t\t[BS]\t\t; comment\r\n");
+  const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+  ASSERT_EQ(result.status, 0) << result.error;
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.error,
+            success(" 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n", 1));
+  std::string after = before;
+  after.replace(5 + 5, 8, "10110108");
+  EXPECT_EQ(file("MY.SET"), after);
+  EXPECT_EQ(file("MY.BAK"), before);
+  EXPECT_EQ(names(), (std::vector<std::string>{"MY.BAK", "MY.DEF", "MY.SET"}));
+}
+
+TEST_F(ApplyKeys, WholeDefinitionTextGivesTembosKeyLine) {
+  const std::string sample = read_file(source_file("examples/MYKEYS.SET"));
+  scratch.write("MYKEYS.SET", sample);
+  Result text = run_tembo({"MYKEYS.SET"}, scratch.path());
+  ASSERT_EQ(text.status, 0) << text.error;
+  // The user's edit: operation 40's first key becomes ^Q.
+  const std::string from = cp932(" 40:\t^H\t");
+  ASSERT_NE(text.output.find(from), std::string::npos);
+  text.output.replace(text.output.find(from), from.size(), cp932(" 40:\t^Q\t"));
+  scratch.write("EDITED.DEF", text.output);
+  const Result key_line = run_tembo({"EDITED.DEF"}, scratch.path());
+  ASSERT_EQ(key_line.status, 0) << key_line.error;
+
+  const Result applied = run_tembo_apply({"MYKEYS.SET", "EDITED.DEF"}, scratch.path());
+  ASSERT_EQ(applied.status, 0) << applied.error;
+  const std::string now = file("MYKEYS.SET");
+  const std::size_t at = sample.find(TAG);
+  EXPECT_EQ(now.substr(0, at), sample.substr(0, at));
+  EXPECT_EQ(now.substr(at, 1797) + "\r\n", key_line.output);
+  EXPECT_EQ(now.substr(at + 1797), sample.substr(at + 1797));
+}
+
+TEST_F(ApplyKeys, DefinitionFaultsAreTembosOwn) {
+  scratch.write("MY.SET", settings_with());
+  for (const std::string& text :
+       {std::string("40: ^Q [BS]\r\n\r\n"), std::string("40 ^Q [BS]\r\n"), std::string("40: ^Q\r\n"),
+        std::string("225: ^A ^B\r\n")}) {
+    scratch.write("MY.DEF", text);
+    const Result tembo = run_tembo({"MY.DEF"}, scratch.path());
+    ASSERT_EQ(tembo.status, 255);
+    expect_refused({"MY.SET", "MY.DEF"}, 255, tembo.error);
+  }
+}
+
+TEST_F(ApplyKeys, RefusesKeysThatCannotBePressed) {
+  scratch.write("MY.SET", settings_with());
+  // A name that is no key, an unreadable token, a character key alone and
+  // with SHIFT only; a good line among them is no reason to go on.
+  const std::string text = "40: [BSS] [BS]\r\n42: ^A ^B\r\n41: ^1 --\r\n43: -- A\r\n44: \\B --";
+  scratch.write("MY.DEF", text);
+  const std::string where = shown("MY.DEF");
+  expect_refused({"MY.SET", "MY.DEF"}, 255,
+                 out(std::string(REFUSED) + where + " (1) : 40: [BSS] [BS]\n" + where +
+                     " (3) : 41: ^1 --\n" + where + " (4) : 43: -- A\n" + where +
+                     " (5) : 44: \\B --\n"));
+  // In a key-line file: the operations, by number and description.
+  std::string line = OLD_LINE;
+  line.replace(5, 8, "00010108");         // 40: A, [BS]
+  line.replace(5 + 8 * 8, 8, "0101fffe");  // 1: a bracketed name that is no key, unreadable
+  scratch.write("KEY.TXT", line);
+  expect_refused({"MY.SET", "KEY.TXT"}, 255,
+                 out(std::string(REFUSED) + shown("KEY.TXT") + " :\n" +
+                     "  1:\t第１キー 0101\t第２キー \\^????\t; 変換(次候補)１\n" +
+                     " 40:\t第１キー A\t; １文字削除(カーソルの左側)\n"));
+}
+
+TEST_F(ApplyKeys, KeysThatWereThereAreKeptAndShownAsTheyAre) {
+  // Operation 40 holds the unreadable code, 41 a code without notation.
+  const std::string before = settings_with("fffe0108", "2008ffff");
+  scratch.write("MY.SET", before);
+  std::string line = OLD_LINE;
+  line.replace(5, 8, "fffe1002");   // 40: the odd first key unchanged, the second now ^B
+  line.replace(13, 8, "1008ffff");  // 41: 2008 becomes ^H
+  scratch.write("KEY.TXT", line);
+  const Result result = run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path());
+  ASSERT_EQ(result.status, 0) << result.error;
+  EXPECT_EQ(result.error,
+            success(" 40:\t\\^????\t[BS]\t→\t\\^????\t^B\t; １文字削除(カーソルの左側)\n"
+                    " 41:\t2008\t--\t→\t^H\t--\t; １文字削除(カーソル位置)\n",
+                    2));
+}
+
+TEST_F(ApplyKeys, NothingToChangeWritesNothing) {
+  const std::string before = settings_with();
+  scratch.write("MY.SET", before);
+  scratch.write("MY.DEF", "40: ^h [bs]\r\n");
+  scratch.write("KEY.TXT", settings_with().substr(5, 1797));
+  for (const char* keys : {"MY.DEF", "KEY.TXT"}) {
+    for (const bool dry : {false, true}) {
+      std::vector<std::string> arguments = {"MY.SET", keys};
+      if (dry) arguments.insert(arguments.begin(), "-n");
+      const std::vector<std::string> names_before = names();
+      const Result result = run_tembo_apply(arguments, scratch.path());
+      const std::string message =
+          out("\n" + shown("MY.SET") + " のキー定義は変わりません。何も書き込んでいません。\n");
+      EXPECT_EQ(result.status, 0) << keys;
+      EXPECT_EQ(dry ? result.output : result.error, message) << keys;
+      EXPECT_EQ(dry ? result.error : result.output, "") << keys;
+      EXPECT_EQ(names(), names_before);
+      EXPECT_EQ(file("MY.SET"), before);
+    }
+  }
+}
+
+TEST_F(ApplyKeys, DryRunShowsTheChangesAndWritesNothing) {
+  const std::string before = settings_with();
+  scratch.write("MY.SET", before);
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n224: [F01] --\r\n");
+  const std::vector<std::string> names_before = names();
+  const Result result = run_tembo_apply({"-n", "MY.SET", "MY.DEF"}, scratch.path());
+  EXPECT_EQ(result.status, 0) << result.error;
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.output,
+            out("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n"
+                "224:\t--\t--\t→\t[F01]\t--\t; (ﾘｻﾞｰﾌﾞ) 1785ﾊﾞｲﾄめ～\n"
+                "\n2 件のキー定義が変わります。（-n: 何も書き込んでいません）\n"));
+  EXPECT_EQ(names(), names_before);
+  EXPECT_EQ(file("MY.SET"), before);
+  // What the real run would refuse, a dry run refuses alike.
+  scratch.write("MY.DEF", "40: A [BS]\r\n");
+  expect_refused({"-n", "MY.SET", "MY.DEF"}, 255,
+                 out(std::string(REFUSED) + shown("MY.DEF") + " (1) : 40: A [BS]\n"));
+  expect_refused({"-n", "MY.SET", "NONE.DEF"}, 255, out("\n" + shown("NONE.DEF") + " は存在しません。\n"));
+}
+
+TEST_F(ApplyKeys, SettingsFileChangedDuringTheRunIsNotReplaced) {
+  if (windows_host() || std::getenv("TEMBO_WRAPPER")) GTEST_SKIP() << "runs tembo-apply under strace";
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  const std::string before = settings_with();
+  scratch.write("MY.SET", before);
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  // The new file's flush (the second fsync) waits half a second; in that
+  // time the settings file changes.
+  std::thread editor([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    scratch.write("MY.SET", before + "C=3\r\n");
+  });
+  const Result result = run_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                     "inject=fsync:delay_exit=500000:when=2", TEMBO_APPLY_BINARY,
+                                     "MY.SET", "MY.DEF"},
+                                    scratch.path());
+  editor.join();
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.error, out("\n" + shown("MY.SET") +
+                              " は読み込んだ後で変更されています。設定ファイルは変更していません。\n"));
+  EXPECT_EQ(file("MY.SET"), before + "C=3\r\n");
+  EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
 }
 
 }  // namespace

@@ -82,6 +82,36 @@ TEST(KeyNotation, WritesCodesTheReaderNeverMakes) {
   }
 }
 
+TEST(KeyCodes, NotationUsabilityAndHowTheyAreShown) {
+  const struct {
+    KeyCode code;
+    bool has_notation;
+    bool usable;
+    const char* shown;
+  } cases[] = {
+      {KEY_UNDEFINED, true, true, "--"},
+      {key(0x10, 8), true, true, "^H"},
+      {key(0x14, 0), true, true, "\\^@"},
+      {key(0x01, 8), true, true, "[BS]"},
+      {key(0x15, 107), true, true, "\\^[NFER]"},
+      {key(0x00, 32), true, true, "[SPC]"},
+      {key(0x01, 32), false, true, "0120"},   // written [SPC], read back without the flag
+      {key(0x00, 0), true, false, "@"},       // a character key alone
+      {key(0x04, 1), true, false, "\\A"},    // with SHIFT only
+      {key(0x20, 8), false, false, "2008"},   // read back as H
+      {key(0x08, 1), false, false, "0801"},
+      {KEY_BAD_CHARACTER, true, false, "\\^????"},
+      {key(0x01, 0), false, false, "0100"},   // "????": a name that is no key
+      {key(0x01, 200), false, false, "01c8"},
+      {key(0x00, 64), false, true, "0040"},   // written as nothing
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(has_notation(c.code), c.has_notation) << std::hex << c.code;
+    EXPECT_EQ(is_usable_key(c.code), c.usable) << std::hex << c.code;
+    EXPECT_EQ(shown_key(c.code), c.shown) << std::hex << c.code;
+  }
+}
+
 TEST(ExecutionCharacterSet, IsCodePage932) {
   EXPECT_EQ(std::string("～―ｱ"), "\x81\x60\x81\x5C\xB1");
 }
