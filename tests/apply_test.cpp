@@ -462,7 +462,7 @@ TEST_F(ApplyKeys, SettingsFileChangedDuringTheRunIsNotReplaced) {
     scratch.write("MY.SET", before + "C=3\r\n");
   });
   const Result result = run_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                                     "inject=fsync:delay_exit=500000:when=2", TEMBO_APPLY_BINARY,
+                                     "inject=fsync:delay_exit=500000:when=2", tembo_apply_program(),
                                      "MY.SET", "MY.DEF"},
                                     scratch.path());
   editor.join();

@@ -1,11 +1,13 @@
 #include "e2e_support.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <iconv.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -17,12 +19,14 @@
 
 namespace e2e {
 
-std::string cp932(std::string_view utf8) {
-  iconv_t converter = iconv_open("CP932", "UTF-8");
+namespace {
+
+std::string convert(const char* to, const char* from, std::string_view text) {
+  iconv_t converter = iconv_open(to, from);
   if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
-  std::string result(utf8.size() * 2 + 1, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t in_left = utf8.size();
+  std::string result(text.size() * 2 + 1, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
   char* out = result.data();
   std::size_t out_left = result.size();
   const std::size_t done = iconv(converter, &in, &in_left, &out, &out_left);
@@ -31,6 +35,12 @@ std::string cp932(std::string_view utf8) {
   result.resize(result.size() - out_left);
   return result;
 }
+
+}  // namespace
+
+std::string cp932(std::string_view utf8) { return convert("CP932", "UTF-8", utf8); }
+
+std::string utf8(std::string_view cp932_text) { return convert("UTF-8", "CP932", cp932_text); }
 
 std::string dos(std::string_view text) {
   std::string result;
@@ -91,10 +101,22 @@ void close_other_descriptors() {
   for (int fd = 3; fd < 65536; ++fd) close(fd);
 }
 
+// A pseudo-terminal: its controlling side, and the name of the other.
+int open_terminal(std::string& name) {
+  const int controller = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
+    throw std::runtime_error("posix_openpt");
+  }
+  name = ptsname(controller);
+  return controller;
+}
+
 Result run_once(const std::vector<std::string>& command, const std::string& directory,
                 const RunOptions& options) {
   const int output = capture_file();
   const int error = capture_file();
+  std::string terminal_name;
+  const int terminal = options.terminal ? open_terminal(terminal_name) : -1;
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
@@ -109,8 +131,19 @@ Result run_once(const std::vector<std::string>& command, const std::string& dire
       case Stdout::DEV_FULL: dup2(full, STDOUT_FILENO); break;
       case Stdout::CLOSED: close(STDOUT_FILENO); break;
     }
+    if (options.terminal) {
+      setsid();
+      const int shown = open(terminal_name.c_str(), O_RDWR);
+      struct termios raw;
+      if (shown < 0 || tcgetattr(shown, &raw) != 0) _exit(124);
+      cfmakeraw(&raw);
+      tcsetattr(shown, TCSANOW, &raw);
+      dup2(shown, STDOUT_FILENO);
+      dup2(shown, STDERR_FILENO);
+    }
     close_other_descriptors();
     setenv("TZ", options.time_zone.c_str(), 1);
+    for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
     if (options.file_size_limit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
       const struct rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
@@ -123,11 +156,19 @@ Result run_once(const std::vector<std::string>& command, const std::string& dire
     execvp(argv[0], argv.data());
     _exit(121);
   }
+  Result result;
+  if (options.terminal) {
+    // Read as it comes (a terminal holds little); the end is EIO.
+    char block[4096];
+    for (ssize_t count; (count = read(terminal, block, sizeof block)) > 0;) {
+      result.output.append(block, count);
+    }
+    close(terminal);
+  }
   int status = 0;
   waitpid(child, &status, 0);
-  Result result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  result.output = read_capture(output);
+  result.output += read_capture(output);
   result.error = read_capture(error);
   return result;
 }
@@ -163,6 +204,12 @@ Result run_tembo_apply(const std::vector<std::string>& arguments, const std::str
                        const RunOptions& options) {
   return run_command(program_command("TEMBO_APPLY_BINARY", TEMBO_APPLY_BINARY), arguments,
                      directory, options);
+}
+
+std::string tembo_program() { return program_command("TEMBO_BINARY", TEMBO_BINARY).back(); }
+
+std::string tembo_apply_program() {
+  return program_command("TEMBO_APPLY_BINARY", TEMBO_APPLY_BINARY).back();
 }
 
 Result run_program(const std::vector<std::string>& command, const std::string& directory,

@@ -11,6 +11,9 @@ namespace e2e {
 // The bytes of a UTF-8 text in code page 932, by the C library's iconv.
 std::string cp932(std::string_view utf8);
 
+// The bytes of a code page 932 text in UTF-8.
+std::string utf8(std::string_view cp932_text);
+
 // `text` with every LF as CR LF, as tembo writes it.
 std::string dos(std::string_view text);
 
@@ -33,6 +36,10 @@ struct RunOptions {
   std::string time_zone = "UTC";  // TZ
   long file_size_limit = -1;      // bytes, as `ulimit -f` sets it, SIGXFSZ ignored
   bool remove_directory = false;  // the directory is removed before the start
+  // Standard output and standard error on one pseudo-terminal (raw: no
+  // byte changed on the way); what it showed comes back as `output`.
+  bool terminal = false;
+  std::vector<std::string> environment = {};  // "NAME=value", set in the child
 };
 
 // Runs tembo with `arguments` in `directory`. TEMBO_BINARY names another
@@ -43,6 +50,11 @@ Result run_tembo(const std::vector<std::string>& arguments, const std::string& d
 // Runs tembo-apply (or TEMBO_APPLY_BINARY) likewise.
 Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory,
                        const RunOptions& options = {});
+
+// The programs under test: TEMBO_BINARY and TEMBO_APPLY_BINARY, or the
+// built ones.
+std::string tembo_program();
+std::string tembo_apply_program();
 
 // Runs `command` itself, with no wrapper, as the programs are run.
 Result run_program(const std::vector<std::string>& command, const std::string& directory,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -560,6 +561,85 @@ TEST(HostileInput, UnreadableFileDoesNotExist) {
   chmod(scratch.write("U.SET", settings_file(key_line())).c_str(), 0);
   expect_only_error(run_tembo({"U.SET"}, scratch.path()), 255,
                     out("\n" + shown_path(scratch.path() + "/U.SET") + " は存在しません。\n"));
+}
+
+// ---------------------------------------------------------------- terminal
+
+// On a terminal whose locale shows UTF-8, text is converted for a person's
+// eyes; files and pipes keep code page 932.
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (windows_host()) GTEST_SKIP() << "POSIX terminals";
+    scratch.write("K.SET", settings_file(key_line({{0, "10080108"}})));
+  }
+  static RunOptions on_terminal(const char* locale) {
+    return {.terminal = true, .environment = {std::string("LC_ALL=") + locale}};
+  }
+  ScratchDirectory scratch;
+};
+
+TEST_F(Terminal, ShowsMessagesAndTextInUtf8) {
+  // The usage, as written in this UTF-8 source.
+  const Result usage = run_tembo({}, scratch.path(), on_terminal("C.UTF-8"));
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_EQ(usage.output,
+            dos("\nTEMBO.EXE ver.2.10 ― ATOK9 for WINDOWS キー定義支援ツール\n\n"
+                "  Usage: (1) TEMBO 設定ファイルパス名(*.SET)  [ > 出力ファイルパス名(*.DEF)]\n"
+                "         (2) TEMBO 定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名]\n"));
+  // The definition text: line 48 is operation 40's.
+  const Result text = run_tembo({"K.SET"}, scratch.path(), on_terminal("C.UTF-8"));
+  ASSERT_EQ(text.status, 0);
+  EXPECT_NE(text.output.find(dos(" 40:\t^H\t\t[BS]\t\t; １文字削除(カーソルの左側)\n")),
+            std::string::npos);
+  EXPECT_NE(text.output.find(dos(";     キーの前に付ける \\, ^, @ の順序は自由です。\n")),
+            std::string::npos);
+  EXPECT_EQ(std::count(text.output.begin(), text.output.end(), '\n'), 283);
+}
+
+TEST_F(Terminal, OtherLocalesAndPipesGetCodePage932) {
+  const Result file = run_tembo({"K.SET"}, scratch.path());
+  ASSERT_EQ(file.status, 0);
+  EXPECT_EQ(run_tembo({"K.SET"}, scratch.path(), on_terminal("C")).output, file.output);
+  const Result piped = run_program(
+      {"/bin/sh", "-c", tembo_program() + " K.SET | cat"}, scratch.path(),
+      {.environment = {"LC_ALL=C.UTF-8"}});
+  EXPECT_EQ(piped.output, file.output);
+  EXPECT_EQ(run_tembo({"K.SET"}, scratch.path(), {.environment = {"LC_ALL=C.UTF-8"}}).output,
+            file.output);
+}
+
+TEST_F(Terminal, TemboApplyListsTheChangesInUtf8) {
+  scratch.write("K.DEF", "40: ^Q [BS]\r\n");
+  const Result result = run_tembo_apply({"-n", "K.SET", "K.DEF"}, scratch.path(),
+                                        on_terminal("C.UTF-8"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, dos("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n"
+                               "\n1 件のキー定義が変わります。（-n: 何も書き込んでいません）\n"));
+}
+
+// A definition text converted to UTF-8 and edited there reads as well:
+// its keys and numbers are ASCII, its Japanese only in comments.
+TEST_F(DefinitionConversion, TextInUtf8ReadsAsInCodePage932) {
+  scratch.write("K.SET", read_file(source_file("examples/MYKEYS.SET")));
+  const Result text = run_tembo({"K.SET"}, scratch.path());
+  ASSERT_EQ(text.status, 0);
+  const struct {
+    const char* name;
+    std::string text;
+  } texts[] = {{"A.DEF", text.output}, {"B.DEF", utf8(text.output)}};
+  for (auto [name, edited] : texts) {
+    const std::string from = " 40:\t^H\t";
+    ASSERT_NE(edited.find(from), std::string::npos);
+    edited.replace(edited.find(from), from.size(), " 40:\t^Q\t");
+    scratch.write(name, edited);
+  }
+  const Result cp932_read = run_tembo({"A.DEF"}, scratch.path());
+  const Result utf8_read = run_tembo({"B.DEF"}, scratch.path());
+  ASSERT_EQ(cp932_read.status, 0);
+  EXPECT_EQ(utf8_read.status, 0);
+  EXPECT_EQ(utf8_read.output, cp932_read.output);
+  EXPECT_EQ(cp932_read.output.substr(5, 8), "10110108");  // 40 is at position 0
 }
 
 // -------------------------------------------------------------- round trip

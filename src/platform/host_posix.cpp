@@ -1,19 +1,85 @@
 // The POSIX host.
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <clocale>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/host.h"
 #include "platform/path.h"
 
 namespace tembo {
 
+namespace {
+
+// A terminal that shows UTF-8 gets the text converted from code page 932;
+// files and pipes get the bytes as they are.
+struct Terminal {
+  iconv_t converter = reinterpret_cast<iconv_t>(-1);
+  char pending[4];           // a character cut by the end of the last write
+  std::size_t pending_size = 0;
+  bool converts() const { return converter != reinterpret_cast<iconv_t>(-1); }
+};
+Terminal terminals[2];  // standard output, standard error
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size != 0) {
+    const ssize_t count = write(fd, data, size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+bool write_converted(Terminal& terminal, int fd, const char* data, std::size_t size) {
+  std::string in(terminal.pending, terminal.pending_size);
+  in.append(data, size);
+  terminal.pending_size = 0;
+  char* from = in.data();
+  std::size_t left = in.size();
+  char block[4096];
+  while (left != 0) {
+    char* to = block;
+    std::size_t room = sizeof block;
+    const std::size_t done = iconv(terminal.converter, &from, &left, &to, &room);
+    const int why = done == static_cast<std::size_t>(-1) ? errno : 0;
+    if (!write_all(fd, block, to - block)) return false;
+    if (why == EILSEQ) {
+      // No character of code page 932: shown as one question mark.
+      if (!write_all(fd, "?", 1)) return false;
+      ++from, --left;
+    } else if (why == EINVAL) {
+      // The first byte of a character whose second comes with the next write.
+      std::memcpy(terminal.pending, from, left);
+      terminal.pending_size = left;
+      left = 0;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void prepare_standard_streams() {
+  const bool terminal[2] = {isatty(STDOUT_FILENO) == 1, isatty(STDERR_FILENO) == 1};
+  if (terminal[0] || terminal[1]) {
+    setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+      for (int i = 0; i < 2; ++i) {
+        if (terminal[i]) terminals[i].converter = iconv_open("UTF-8", "CP932");
+      }
+    }
+  }
   for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       // A read-only handle in the closed slot: writes to it fail, and no
@@ -130,14 +196,7 @@ int create_file_beside(const std::string& target, std::string& temporary) {
 }
 
 bool write_file_bytes(int handle, const char* data, std::size_t size) {
-  while (size != 0) {
-    const ssize_t count = write(handle, data, size);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
-  return true;
+  return write_all(handle, data, size);
 }
 
 bool flush_file_to_disk(int handle) { return fsync(handle) == 0; }
@@ -159,8 +218,11 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
 bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 bool write_bytes(Stream stream, const char* data, std::size_t size) {
-  const int fd = stream == Stream::STANDARD_OUTPUT ? STDOUT_FILENO : STDERR_FILENO;
-  return write_file_bytes(fd, data, size);
+  const bool output = stream == Stream::STANDARD_OUTPUT;
+  Terminal& terminal = terminals[output ? 0 : 1];
+  const int fd = output ? STDOUT_FILENO : STDERR_FILENO;
+  return terminal.converts() ? write_converted(terminal, fd, data, size)
+                             : write_all(fd, data, size);
 }
 
 void exit_process(int status) { std::exit(status); }

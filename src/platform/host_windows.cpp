@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/host.h"
 #include "platform/host_windows.h"
@@ -44,12 +45,72 @@ ReplaceFileFunction system_replace_file() {
                 : nullptr;
 }
 
+using WriteConsoleFunction = BOOL(WINAPI*)(HANDLE, const void*, DWORD, LPDWORD, LPVOID);
+
+// A console is written in UTF-16, from code page 932, so that a console of
+// any code page shows the text; files and pipes get the bytes as they are.
+// Windows 95 to Me have no working WriteConsoleW: there, the bytes too.
+struct Console {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  WriteConsoleFunction write = nullptr;
+  std::string pending;  // a lead byte whose second byte comes with the next write
+};
+Console consoles[2];  // standard output, standard error
+
+bool write_raw(int fd, const char* data, std::size_t size) {
+  while (size != 0) {
+    const int count = _write(fd, data, static_cast<unsigned>(size));
+    if (count <= 0) return false;
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+bool write_console(Console& console, int fd, const char* data, std::size_t size) {
+  std::string text;
+  text.swap(console.pending);
+  text.append(data, size);
+  std::size_t whole = 0;  // the bytes that make whole characters
+  while (whole < text.size()) {
+    whole += IsDBCSLeadByteEx(932, static_cast<BYTE>(text[whole])) ? 2 : 1;
+  }
+  if (whole > text.size()) {
+    console.pending = text.substr(text.size() - 1);
+    text.pop_back();
+  }
+  if (text.empty()) return true;
+  std::wstring wide(text.size(), L'\0');
+  const int count = MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()),
+                                        wide.data(), static_cast<int>(wide.size()));
+  DWORD written = 0;
+  if (count > 0 && console.write(console.handle, wide.data(), static_cast<DWORD>(count), &written,
+                                 nullptr)) {
+    return true;
+  }
+  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED && count > 0) return false;
+  console.write = nullptr;
+  return write_raw(fd, text.data(), text.size());
+}
+
 }  // namespace
 
 void prepare_standard_streams() {
   // Line ends are translated by TEMBO itself, as on every host.
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
+  const HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+  const auto write = kernel ? reinterpret_cast<WriteConsoleFunction>(reinterpret_cast<void*>(
+                                  GetProcAddress(kernel, "WriteConsoleW")))
+                            : nullptr;
+  for (int fd : {1, 2}) {
+    Console& console = consoles[fd - 1];
+    console.handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    if (write && console.handle != INVALID_HANDLE_VALUE && GetConsoleMode(console.handle, &mode)) {
+      console.write = write;
+    }
+  }
 }
 
 bool make_full_path(const char* argument, std::string& full) {
@@ -149,13 +210,7 @@ int create_file_beside(const std::string& target, std::string& temporary) {
 }
 
 bool write_file_bytes(int handle, const char* data, std::size_t size) {
-  while (size != 0) {
-    const int count = _write(handle, data, static_cast<unsigned>(size));
-    if (count <= 0) return false;
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
-  return true;
+  return write_raw(handle, data, size);
 }
 
 bool flush_file_to_disk(int handle) { return _commit(handle) == 0; }
@@ -218,7 +273,9 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
 bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 bool write_bytes(Stream stream, const char* data, std::size_t size) {
-  return write_file_bytes(stream == Stream::STANDARD_OUTPUT ? 1 : 2, data, size);
+  const int fd = stream == Stream::STANDARD_OUTPUT ? 1 : 2;
+  Console& console = consoles[fd - 1];
+  return console.write ? write_console(console, fd, data, size) : write_raw(fd, data, size);
 }
 
 void exit_process(int status) { std::exit(status); }
