@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs into a scratch prefix and runs the installed programs on the
-# sample settings file: settings file to definition text to key line, and
-# the key line put back into a copy of the settings file.
+# sample settings file: settings file to definition text, edited, and the
+# text applied to a copy of the settings file.
 #   install_test.sh CMAKE BUILD_DIR SAMPLE.SET
 set -eu
 cmake=$1 build=$2 sample=$3
@@ -21,8 +21,7 @@ cp "$sample" MYKEYS.SET
 [ "$(wc -l < MYKEYS.DEF)" -eq 283 ] || { echo "definition text is not 283 lines"; exit 1; }
 # Edit one key, as a user would: operation 40's first key ^H becomes ^Q.
 sed 's/^ 40:\t^H\t/ 40:\t^Q\t/' MYKEYS.DEF > EDITED.DEF
-"$prefix/bin/tembo" EDITED.DEF > KEYLINE.TXT
-"$prefix/bin/tembo-apply" MYKEYS.SET KEYLINE.TXT 2> apply.err
+"$prefix/bin/tembo-apply" MYKEYS.SET EDITED.DEF 2> apply.err
 
 cmp -s MYKEYS.BAK "$sample" || { echo "the backup is not the old settings file"; exit 1; }
 # Only operation 40's first key changed: "1008" became "1011", its third and
