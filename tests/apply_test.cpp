@@ -464,7 +464,8 @@ TEST_F(ApplyKeys, SettingsFileChangedDuringTheRunIsNotReplaced) {
   const Result result = run_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e",
                                      "inject=fsync:delay_exit=500000:when=2", tembo_apply_program(),
                                      "MY.SET", "MY.DEF"},
-                                    scratch.path());
+                                    // LeakSanitizer cannot work under strace.
+                                    scratch.path(), {.environment = {"ASAN_OPTIONS=detect_leaks=0"}});
   editor.join();
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.error, out("\n" + shown("MY.SET") +
