@@ -95,7 +95,9 @@ std::string change_report(const KeyTable& present, const KeyTable& wanted,
                           const std::vector<int>& changed, std::string_view count_text) {
   std::string report = "\n";
   for (int number : changed) report += change_line(present, wanted, number);
-  report += "\n" + std::to_string(changed.size()) + std::string(count_text);
+  report += '\n';
+  report += std::to_string(changed.size());
+  report += count_text;
   return report;
 }
 

@@ -108,8 +108,10 @@ SettingsRead read_settings_once(const ResolvedPath& settings) {
   if (copied == CopyResult::READ_FAILED) end_cannot_open(settings.shown);
   if (!kept) end_unchanged("一時ファイルに書き込めません。");
   if (!unchanged) end_changed(settings);
-  // The copy is read as the settings file, and spoken of as such.
-  read.key_line = locate_key_line(ResolvedPath{settings.shown, read.copy});
+  // The copy is read as the settings file, and spoken of as such; it is
+  // closed before the program may end, so that it can be removed.
+  const KeyLineSearch search = search_key_line(read.copy, read.key_line);
+  if (search != KeyLineSearch::FOUND) end_without_key_line(search, settings.shown);
   return read;
 }
 

@@ -61,27 +61,39 @@ KeyLineScan scan_for_key_line(DosTextReader& reader, std::string_view& line) {
   return KeyLineScan::MISSING;
 }
 
-KeyLinePlace locate_key_line(const ResolvedPath& path) {
+KeyLineSearch search_key_line(const std::string& host_path, KeyLinePlace& place) {
   DosTextReader reader;
-  if (!reader.open(path.host)) {
-    end_cannot_open(path.shown);
-  }
+  if (!reader.open(host_path)) return KeyLineSearch::CANNOT_OPEN;
   std::string_view line;
-  const KeyLineScan scan = scan_for_key_line(reader, line);
-  if (scan == KeyLineScan::MISSING && reader.failed()) {
-    // Not read to its end: the key line may be in the part not read.
-    end_cannot_open(path.shown);
+  switch (scan_for_key_line(reader, line)) {
+    case KeyLineScan::FOUND:
+      place = {std::string(line), reader.piece_offset()};
+      return KeyLineSearch::FOUND;
+    case KeyLineScan::MALFORMED:
+      return KeyLineSearch::MALFORMED;
+    case KeyLineScan::MISSING:
+      // Not read to its end: the key line may be in the part not read.
+      return reader.failed() ? KeyLineSearch::CANNOT_OPEN : KeyLineSearch::MISSING;
   }
-  if (scan == KeyLineScan::MISSING) {
-    end_program("\n" + path.shown + " にはキー定義行(" + std::string(KEY_LINE_TAG) +
+  return KeyLineSearch::MISSING;
+}
+
+void end_without_key_line(KeyLineSearch search, std::string_view shown_path) {
+  if (search == KeyLineSearch::CANNOT_OPEN) end_cannot_open(shown_path);
+  if (search == KeyLineSearch::MISSING) {
+    end_program("\n" + std::string(shown_path) + " にはキー定義行(" + std::string(KEY_LINE_TAG) +
                     "..)がありません。\n",
                 STATUS_NO_KEY_LINE);
   }
-  if (scan == KeyLineScan::MALFORMED) {
-    end_program("\n「" + std::string(KEY_LINE_TAG) + "」定義行が正しくありません。\n",
-                STATUS_NO_KEY_LINE);
-  }
-  return {std::string(line), reader.piece_offset()};
+  end_program("\n「" + std::string(KEY_LINE_TAG) + "」定義行が正しくありません。\n",
+              STATUS_NO_KEY_LINE);
+}
+
+KeyLinePlace locate_key_line(const ResolvedPath& path) {
+  KeyLinePlace place;
+  const KeyLineSearch search = search_key_line(path.host, place);
+  if (search != KeyLineSearch::FOUND) end_without_key_line(search, path.shown);
+  return place;
 }
 
 std::string find_key_line(const ResolvedPath& path) { return locate_key_line(path).line; }

@@ -37,9 +37,20 @@ KeyLineScan scan_for_key_line(DosTextReader& reader, std::string_view& line);
 std::string find_key_line(const ResolvedPath& path);
 
 struct KeyLinePlace {
-  std::string line;     // as find_key_line gives it
-  std::uint64_t offset; // where its bytes begin in the file
+  std::string line;          // as find_key_line gives it
+  std::uint64_t offset = 0;  // where its bytes begin in the file
 };
+
+// How looking for the key line of a settings file ended.
+enum class KeyLineSearch { FOUND, CANNOT_OPEN, MISSING, MALFORMED };
+
+// Looks for the key line, and closes the file again, whatever it finds.
+// A read error before the key line counts as CANNOT_OPEN.
+KeyLineSearch search_key_line(const std::string& host_path, KeyLinePlace& place);
+
+// Ends the program for a search that found no usable key line: status 255
+// for a file that cannot be read, 1 for a missing or malformed key line.
+[[noreturn]] void end_without_key_line(KeyLineSearch search, std::string_view shown_path);
 
 // find_key_line, and where in the file the key line stands.
 KeyLinePlace locate_key_line(const ResolvedPath& path);
