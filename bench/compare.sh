@@ -5,9 +5,12 @@
 #
 #   bench/compare.sh [path/to/tembo]      (default: build/tembo)
 #
+# tembo-map, beside it, is timed on the typical settings file too.
+#
 # Needs hyperfine and GNU time (Debian: hyperfine time).
 set -euo pipefail
 tembo=$(realpath "${1:-build/tembo}")
+map=$(dirname "$tembo")/tembo-map
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -53,5 +56,8 @@ compare "(c) tembo BIG.DEF (64 MiB)" "$tembo BIG.DEF" "wc -l BIG.DEF"
 printf '\x83\x4c\x81\x5b=\n' > TAG
 compare "(d) tembo BIG.SET (64 MiB)" "$tembo BIG.SET" "grep -a -F -m1 -f TAG BIG.SET"
 
-peak() { /usr/bin/time -f %M "$tembo" "$1" 2>&1 > /dev/null | tail -n 1; }
-echo "peak memory (max RSS): (b) $(peak TYPICAL.DEF) KiB, (c) $(peak BIG.DEF) KiB"
+compare "(e) tembo-map TYPICAL.SET" "$map TYPICAL.SET" "cat TYPICAL.SET"
+
+peak() { /usr/bin/time -f %M "$1" "$2" 2>&1 > /dev/null | tail -n 1; }
+echo "peak memory (max RSS): (b) $(peak "$tembo" TYPICAL.DEF) KiB, (c) $(peak "$tembo" BIG.DEF) KiB," \
+     "(e) $(peak "$map" TYPICAL.SET) KiB, tembo-map BIG.SET $(peak "$map" BIG.SET) KiB"

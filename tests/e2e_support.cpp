@@ -200,6 +200,12 @@ Result run_tembo(const std::vector<std::string>& arguments, const std::string& d
                      options);
 }
 
+Result run_tembo_map(const std::vector<std::string>& arguments, const std::string& directory,
+                     const RunOptions& options) {
+  return run_command(program_command("TEMBO_MAP_BINARY", TEMBO_MAP_BINARY), arguments, directory,
+                     options);
+}
+
 Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory,
                        const RunOptions& options) {
   return run_command(program_command("TEMBO_APPLY_BINARY", TEMBO_APPLY_BINARY), arguments,

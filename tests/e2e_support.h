@@ -47,6 +47,10 @@ struct RunOptions {
 Result run_tembo(const std::vector<std::string>& arguments, const std::string& directory,
                  const RunOptions& options = {});
 
+// Runs tembo-map (or TEMBO_MAP_BINARY) likewise.
+Result run_tembo_map(const std::vector<std::string>& arguments, const std::string& directory,
+                     const RunOptions& options = {});
+
 // Runs tembo-apply (or TEMBO_APPLY_BINARY) likewise.
 Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory,
                        const RunOptions& options = {});

@@ -10,10 +10,10 @@ trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
 
 "$cmake" --install "$build" --prefix "$prefix" > /dev/null
-for file in bin/tembo bin/tembo-apply share/man/man1/tembo.1; do
+for file in bin/tembo bin/tembo-apply bin/tembo-map share/man/man1/tembo.1; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
-[ -x "$prefix/bin/tembo" ] && [ -x "$prefix/bin/tembo-apply" ]
+[ -x "$prefix/bin/tembo" ] && [ -x "$prefix/bin/tembo-apply" ] && [ -x "$prefix/bin/tembo-map" ]
 
 cd "$scratch"
 cp "$sample" MYKEYS.SET
@@ -35,4 +35,7 @@ expected=$(printf '%d 60 61\n%d 70 61' $((tag + 5 + 2 + 1)) $((tag + 5 + 3 + 1))
 # just changed: the rest must be the edited text.
 tail -n +2 EDITED.DEF > EDITED.TAIL
 "$prefix/bin/tembo" MYKEYS.SET | tail -n +2 | cmp -s - EDITED.TAIL || { echo "round trip differs"; exit 1; }
+# The map shows operation 40's new first key, ^Q, in row Q, column CTRL.
+"$prefix/bin/tembo-map" MYKEYS.SET > MYKEYS.HTM
+grep -q -F '<td id="k1011"><div class="g1">40 ' MYKEYS.HTM || { echo "the map lacks 40 on ^Q"; exit 1; }
 echo "installed programs work"

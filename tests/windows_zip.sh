@@ -2,20 +2,21 @@
 # The zip for Windows users holds exactly the programs as built and a
 # README.TXT in code page 932 with CR LF line ends, which holds the usage
 # and the message table.
-#   windows_zip.sh ZIP TEMBO.EXE TEMBO-APPLY.EXE
+#   windows_zip.sh ZIP TEMBO.EXE TEMBO-APPLY.EXE TEMBO-MAP.EXE
 set -eu
-zip=$1 tembo=$2 apply=$3
+zip=$1 tembo=$2 apply=$3 map=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "$zip: $*"; exit 1; }
 
 [ -f "$zip" ] || fail "not made"
 unzip -Z1 "$zip" | sort > "$scratch/names"
-printf '%s\n' README.TXT tembo-apply.exe tembo.exe | cmp -s - "$scratch/names" ||
+printf '%s\n' README.TXT tembo-apply.exe tembo-map.exe tembo.exe | cmp -s - "$scratch/names" ||
   fail "holds $(tr '\n' ' ' < "$scratch/names")"
 (cd "$scratch" && unzip -q "$zip")
 cmp -s "$scratch/tembo.exe" "$tembo" || fail "tembo.exe is not the one built"
 cmp -s "$scratch/tembo-apply.exe" "$apply" || fail "tembo-apply.exe is not the one built"
+cmp -s "$scratch/tembo-map.exe" "$map" || fail "tembo-map.exe is not the one built"
 
 readme=$scratch/README.TXT
 lines=$(tr -cd '\n' < "$readme" | wc -c)
@@ -27,7 +28,8 @@ iconv -f CP932 -t UTF-8 "$readme" > "$scratch/readme.utf8" || fail "README.TXT i
 iconv -f UTF-8 -t UTF-8 "$readme" > /dev/null 2>&1 && fail "README.TXT reads as UTF-8 too: not converted"
 for text in '使い方' 'TEMBO MYKEYS.SET > MYKEYS.DEF' 'TEMBO-APPLY MYKEYS.SET KEYLINE.TXT' \
             'ワイルドカードは指定できません' '出力ファイルに書き込めません。' \
-            '一時ファイルを作成できません。設定ファイルは変更していません。' 'Windows 95、98、Me'; do
+            '一時ファイルを作成できません。設定ファイルは変更していません。' 'Windows 95、98、Me' \
+            'TEMBO-MAP MYKEYS.SET > MYKEYS.HTM'; do
   grep -q -F "$text" "$scratch/readme.utf8" || fail "README.TXT lacks '$text'"
 done
 echo "$zip: the programs and README.TXT ($lines lines, code page 932, CR LF)"

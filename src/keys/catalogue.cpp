@@ -266,7 +266,7 @@ struct GroupHeading {
   std::string_view text;
 };
 
-constexpr GroupHeading GROUP_HEADINGS[] = {
+constexpr GroupHeading GROUP_HEADINGS[GROUP_COUNT] = {
     {1, ";\n; [1]  変換操作\n;\n"},
     {32, ";\n; [2]  文字編集，確定，取消操作\n;\n"},
     {46, ";\n; [3]  候補操作\n;\n"},
@@ -285,6 +285,18 @@ const CatalogueEntry& entry_at_position(int position) { return ENTRIES[position]
 
 const CatalogueEntry& entry_for_number(int number) {
   return ENTRIES[TEXTS.position_of[number]];
+}
+
+int group_of(int number) {
+  int group = 0;
+  while (group + 1 < GROUP_COUNT && GROUP_HEADINGS[group + 1].first_number <= number) ++group;
+  return group;
+}
+
+std::string_view group_title(int group) {
+  // The heading's middle line: after ";\n; ", before "\n;\n".
+  const std::string_view text = GROUP_HEADINGS[group].text;
+  return text.substr(4, text.size() - 4 - 3);
 }
 
 std::string_view group_heading_before(int number) {

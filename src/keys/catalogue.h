@@ -27,4 +27,12 @@ const CatalogueEntry& entry_for_number(int number);
 // line ends; the empty text for a number that begins no group.
 std::string_view group_heading_before(int number);
 
+// The ten groups, in the order of their numbers: 0 for the group that
+// begins at 1, ... 9 for the reserved ones.
+inline constexpr int GROUP_COUNT = 10;
+int group_of(int number);
+
+// A group's title, as its heading shows it: "[1]  変換操作".
+std::string_view group_title(int group);
+
 }  // namespace tembo

@@ -74,5 +74,21 @@ TEST(Catalogue, TenGroupsHaveHeadings) {
   EXPECT_EQ(group_heading_before(139), ";\n; [0]  未公開・リザーブ\n;\n");
 }
 
+TEST(Catalogue, GroupsOfNumbersAndTheirTitles) {
+  const struct {
+    int number;
+    int group;
+    const char* title;
+  } cases[] = {
+      {1, 0, "[1]  変換操作"},  {31, 0, "[1]  変換操作"}, {32, 1, "[2]  文字編集，確定，取消操作"},
+      {45, 1, "[2]  文字編集，確定，取消操作"}, {46, 2, "[3]  候補操作"}, {116, 6, "[7]  記号操作"},
+      {138, 8, "[9]  起動操作"}, {139, 9, "[0]  未公開・リザーブ"}, {224, 9, "[0]  未公開・リザーブ"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(group_of(c.number), c.group) << c.number;
+    EXPECT_EQ(group_title(group_of(c.number)), c.title) << c.number;
+  }
+}
+
 }  // namespace
 }  // namespace tembo

@@ -1,0 +1,52 @@
+// tembo-map: the keys of a settings file (*.SET) or a definition text
+// (*.DEF) as a map, one HTML page on standard output: which key does what.
+#include <string>
+
+#include "definition/output.h"
+#include "definition/reader.h"
+#include "definition/writer.h"
+#include "main/front_end.h"
+#include "map/key_map.h"
+#include "platform/dos_text.h"
+#include "platform/host.h"
+#include "settings/key_line.h"
+
+namespace tembo {
+
+namespace {
+
+void print_map_banner_and_usage() {
+  std::string text = "\nTEMBO-MAP.EXE ver.";
+  text += version_text();
+  text += " ― ATOK9 for WINDOWS キー配置表作成ツール\n\n";
+  text += "  Usage: TEMBO-MAP 設定ファイルパス名(*.SET)|定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名(*.HTM)]\n";
+  write_error(text);
+}
+
+int run_tembo_map(int argc, char** argv) {
+  prepare_standard_streams();
+  if (argc != 2) {
+    print_map_banner_and_usage();
+    return 0;
+  }
+  const ResolvedPath path = resolve_existing_file(argv[1]);
+  const std::string_view extension = path_extension(path.shown);
+  KeyTable table;
+  if (extension == ".SET") {
+    table = decode_key_line(find_key_line(path));
+  } else if (extension == ".DEF") {
+    table = read_definition_file(path);
+  } else {
+    print_map_banner_and_usage();
+    return STATUS_ERROR;
+  }
+  write_output(key_map_page(path.shown, file_timestamp_text(path.host), table));
+  finish_output();
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace tembo
+
+int main(int argc, char** argv) { return tembo::run_tembo_map(argc, argv); }
