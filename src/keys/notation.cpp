@@ -153,12 +153,14 @@ bool is_usable_key(KeyCode code) {
   return number > 31 || (modifier & KEY_FLAG_CTRL) != 0;
 }
 
+std::string code_digits(KeyCode code) {
+  constexpr char DIGITS[] = "0123456789abcdef";
+  return {DIGITS[code >> 12 & 0xF], DIGITS[code >> 8 & 0xF], DIGITS[code >> 4 & 0xF],
+          DIGITS[code & 0xF]};
+}
+
 std::string shown_key(KeyCode code) {
-  if (!has_notation(code)) {
-    constexpr char DIGITS[] = "0123456789abcdef";
-    return {DIGITS[code >> 12 & 0xF], DIGITS[code >> 8 & 0xF], DIGITS[code >> 4 & 0xF],
-            DIGITS[code & 0xF]};
-  }
+  if (!has_notation(code)) return code_digits(code);
   std::string text = format_key_code(code);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;

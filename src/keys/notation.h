@@ -25,6 +25,10 @@ bool has_notation(KeyCode code);
 // only with CTRL).
 bool is_usable_key(KeyCode code);
 
+// The four hexadecimal digits of a code, small letters, as the key line
+// holds them ("2008").
+std::string code_digits(KeyCode code);
+
 // The key as a person reads it: its notation without trailing blanks, or,
 // for a code that has none, its four hexadecimal digits as the key line
 // holds them ("2008").

@@ -1,7 +1,5 @@
 #include "map/key_map.h"
 
-#include <cstdio>
-
 #include "keys/catalogue.h"
 #include "keys/notation.h"
 
@@ -56,12 +54,6 @@ std::string_view which_key(const Binding& binding) {
   return binding.second ? "第２キー" : "第１キー";
 }
 
-std::string hex_digits(KeyCode code) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>(code));
-  return digits;
-}
-
 void append_style(std::string& page) {
   page +=
       "<style type=\"text/css\">\n"
@@ -100,7 +92,7 @@ bool append_cell(std::string& page, const std::vector<Binding>& bindings, KeyCod
                " " + escaped(entry_for_number(binding.number).description) + "（" +
                std::string(which_key(binding)) + "）</div>";
   }
-  const std::string id = " id=\"k" + hex_digits(key) + "\"";
+  const std::string id = " id=\"k" + code_digits(key) + "\"";
   if (entries.empty()) {
     page += "<td class=\"free\"" + id + ">空き</td>";
     return true;
@@ -185,7 +177,7 @@ std::string key_map_page(std::string_view shown_path, std::string_view timestamp
                 escaped(entry_for_number(binding.number).description) + "</td><td>" +
                 std::string(which_key(binding)) + "</td><td>" +
                 (notation.empty() ? std::string("（表記なし）") : escaped(notation)) + "</td><td>" +
-                hex_digits(binding.key) + "</td></tr>\n";
+                code_digits(binding.key) + "</td></tr>\n";
   }
   page += "<h2>表にないキー</h2>\n";
   if (unplaced.empty()) {
