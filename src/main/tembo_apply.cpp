@@ -70,18 +70,15 @@ void refuse_unusable_keys(const ResolvedPath& file, const KeyTable& present,
   std::string message = "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。"
                         "設定ファイルは変更していません。\n";
   if (wanted.from_definition) {
-    std::vector<long long> lines;
-    for (int number : refused) lines.push_back(wanted.sources[number].line_number);
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    for (long long line : lines) {
-      for (int number : refused) {
-        const DefinitionSource& source = wanted.sources[number];
-        if (source.line_number != line) continue;
-        message += definition_place(file, line, source.line);
-        if (source.line.empty() || source.line.back() != '\n') message += '\n';
-        break;
-      }
+    // In the order of the text; a line names one operation.
+    std::vector<const DefinitionSource*> lines;
+    for (int number : refused) lines.push_back(&wanted.sources[number]);
+    std::sort(lines.begin(), lines.end(), [](const DefinitionSource* a, const DefinitionSource* b) {
+      return a->line_number < b->line_number;
+    });
+    for (const DefinitionSource* line : lines) {
+      message += definition_place(file, line->line_number, line->line);
+      if (line->line.empty() || line->line.back() != '\n') message += '\n';
     }
   } else {
     message += file.shown + " :\n";
