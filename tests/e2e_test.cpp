@@ -23,36 +23,6 @@ const std::string USAGE = out(
     "  Usage: (1) TEMBO 設定ファイルパス名(*.SET)  [ > 出力ファイルパス名(*.DEF)]\n"
     "         (2) TEMBO 定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名]\n");
 
-const std::string LEGEND = out(
-    ";\n"
-    ";---------------------------------------------------------------------------\n"
-    "; (1) 文字キー（@, A～Z, [, \\, ], ^, _）は，CTRLキーと組み合わせた指定だ\n"
-    ";     けが可能です。（例: ^@, ^A, ^Z, ^[, ^_）\n"
-    ";\n"
-    "; (2) 機能キー（(3)参照）は，次のような指定が可能です。\n"
-    ";\n"
-    ";       a. そのキー単独                           （例: [BS]   ）\n"
-    ";       b. SHIFTキーと組み合わせた指定            （例: \\[BS]  ）\n"
-    ";       c. CTRLキーと組み合わせた指定             （例: ^[BS]  ）\n"
-    ";       d. SHIFT+CTRLキーと組み合わせた指定       （例: \\^[BS] ）\n"
-    ";\n"
-    "; (3) 機能キーの指定には，次の表現を使って下さい。（ ）内の表現も使うこと\n"
-    ";     ができます。大文字・小文字の区別はしません。\n"
-    ";\n"
-    ";       [SPC]（[SPACE]） [BS]             [TAB]            [ESC]\n"
-    ";       [CR]（[RET]）    [F01]            [F02]            [F03]\n"
-    ";       [F04]            [F05]            [F06]            [F07]\n"
-    ";       [F08]            [F09]            [F10]            [VF1]\n"
-    ";       [VF2]            [VF3]            [VF4]            [VF5]\n"
-    ";       [XFER]           [NFER]           [INS]            [DEL]\n"
-    ";       [RLUP]（[ROLLUP]）                [RLDN]（[ROLLDOWN]）\n"
-    ";       [UP]             [<--]（[LEFT]）  [-->]（[RIGHT]） [DOWN]\n"
-    ";       [CLR]（[HOME], [HOMECLR]）        [HELP]\n"
-    ";\n"
-    "; (4) キーを定義しない場合は，\"--\" を指定して下さい。なお，文字キー・機能\n"
-    ";     キーの前に付ける \\, ^, @ の順序は自由です。\n"
-);
-
 // A key line whose group at `position` is `group` and whose other groups
 // are all "ffffffff" (no keys).
 std::string key_line(const std::vector<std::pair<int, std::string>>& groups = {}) {
@@ -80,6 +50,12 @@ void expect_only_error(const Result& result, int status, const std::string& erro
   EXPECT_EQ(result.status, status);
   EXPECT_EQ(result.error, error);
   EXPECT_EQ(result.output, "");
+}
+
+// The hand-written reference of a definition text after its header line,
+// as tembo writes it (see MatchesTheReferenceTextLineForLine).
+std::vector<std::string> reference_lines() {
+  return lines_of(out(read_file(source_file("tests/reference/position_keys.def"))));
 }
 
 // 2024-03-05 06:07:09 UTC: the DOS time stamp keeps even seconds.
@@ -183,10 +159,12 @@ TEST_F(SettingsConversion, WritesTheWholeDefinitionText) {
   EXPECT_EQ(lines[2 + 9 * 3 + 138 + 1], cp932("; [0]  未公開・リザーブ"));
   EXPECT_EQ(lines[2 + 10 * 3 + 138], cp932("139:\t^^\t\t\\\t\t; (ﾘｻﾞｰﾌﾞ)  265ﾊﾞｲﾄめ～"));
   EXPECT_EQ(lines[2 + 10 * 3 + 223], cp932("224:\t\\^????\t\t[SPC]\t\t; (ﾘｻﾞｰﾌﾞ) 1785ﾊﾞｲﾄめ～"));
-  // The legend closes it.
-  std::string tail;
-  for (std::size_t i = 256; i < lines.size(); ++i) tail += lines[i] + "\r\n";
-  EXPECT_EQ(tail, LEGEND);
+  // The legend closes it, as the reference text has it.
+  const std::vector<std::string> reference = reference_lines();
+  ASSERT_EQ(reference.size(), 282u);
+  for (std::size_t i = 256; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i], reference[i - 1]) << "line " << i + 1;
+  }
 }
 
 // The whole text against a reference written by hand: tests/reference/
@@ -205,8 +183,7 @@ TEST_F(SettingsConversion, MatchesTheReferenceTextLineForLine) {
   const Result result = convert("REF.SET", settings_file(TAG + digits));
   ASSERT_EQ(result.status, 0) << result.error;
   const std::vector<std::string> lines = lines_of(result.output);
-  const std::vector<std::string> expected =
-      lines_of(out(read_file(source_file("tests/reference/position_keys.def"))));
+  const std::vector<std::string> expected = reference_lines();
   ASSERT_EQ(expected.size(), 282u);
   ASSERT_EQ(lines.size(), 283u);
   EXPECT_EQ(lines[0], header_line(shown_path(scratch.path() + "/REF.SET"), "124-03-05 06:07:08"));
