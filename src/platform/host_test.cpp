@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "scratch_file.h"
@@ -15,24 +14,7 @@ namespace fs = std::filesystem;
 
 // A directory of its own for one replacement: TARGET.SET, NEW, the copy of
 // the old content OLD and the backup name TARGET.BAK.
-class Replacement : public ::testing::Test {
- protected:
-  Replacement()
-      : directory_(fs::temp_directory_path() /
-                   ("tembo_replace_" + std::to_string(std::random_device{}()))) {
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-  }
-  ~Replacement() override { fs::remove_all(directory_); }
-
-  std::string path(const char* name) const { return (directory_ / name).string(); }
-  void write(const char* name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string read(const char* name) const { return read_file(path(name)); }
-
-  fs::path directory_;
-};
+class Replacement : public ::testing::Test, protected ScratchFolder {};
 
 TEST_F(Replacement, KeepsTheOldContentAsTheBackup) {
   for (const bool older_backup : {false, true}) {

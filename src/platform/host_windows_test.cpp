@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <set>
 #include <string>
 
@@ -23,38 +22,28 @@ BOOL WINAPI move_failing_on_purpose(LPCSTR from, LPCSTR to) {
   return failing.count(++calls) ? FALSE : MoveFileA(from, to);
 }
 
-class CopyAndMove : public ::testing::Test {
+class CopyAndMove : public ::testing::Test, protected ScratchFolder {
  protected:
-  CopyAndMove()
-      : directory_(fs::temp_directory_path() /
-                   ("tembo_replace_" + std::to_string(std::random_device{}()))) {
-    fs::create_directories(directory_);
+  CopyAndMove() {
     write("TARGET.SET", "old");
     write("NEW", "new");
     write("OLD", "old");
     failing.clear();
     calls = 0;
   }
-  ~CopyAndMove() override { fs::remove_all(directory_); }
 
-  std::string path(const char* name) const { return (directory_ / name).string(); }
-  void write(const char* name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string read(const char* name) const { return read_file(path(name)); }
   std::set<std::string> names() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory_)) {
+    for (const auto& entry : fs::directory_iterator(directory())) {
       names.insert(entry.path().filename().string());
     }
     return names;
   }
   ReplaceFailure replace() {
-    return replace_by_copy_and_move(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside_,
-                                    move_failing_on_purpose);
+    return replace_by_copy_and_move(path("TARGET.SET"), path("NEW"), path("OLD"),
+                                    path("TARGET.BAK"), aside_, move_failing_on_purpose);
   }
 
-  fs::path directory_;
   std::string aside_;
 };
 
@@ -98,7 +87,7 @@ TEST_F(CopyAndMove, TargetThatCannotBeMovedBackIsNamed) {
   EXPECT_EQ(replace(), ReplaceFailure::NOT_RESTORED);
   EXPECT_FALSE(fs::exists(path("TARGET.SET")));
   EXPECT_EQ(read_file(aside_), "old");
-  EXPECT_EQ(fs::path(aside_).parent_path(), directory_);
+  EXPECT_EQ(fs::path(aside_).parent_path(), directory());
   EXPECT_EQ(read("TARGET.BAK"), "old");
   EXPECT_EQ(read("NEW"), "new");
 }
