@@ -543,12 +543,45 @@ TEST(HostileInput, UnreadableFileDoesNotExist) {
 // ---------------------------------------------------------------- terminal
 
 // On a terminal whose locale shows UTF-8, text is converted for a person's
-// eyes; files and pipes keep code page 932.
+// eyes; files and pipes keep code page 932. The Windows build writes to a
+// console in UTF-16, which Wine shows on the terminal in its locale's
+// characters.
 class Terminal : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (windows_host()) GTEST_SKIP() << "POSIX terminals";
-    scratch.write("K.SET", settings_file(key_line({{0, "10080108"}})));
+  void SetUp() override { scratch.write("K.SET", settings_file(key_line({{0, "10080108"}}))); }
+  // What the terminal shows, without the cursor controls of Wine's console
+  // and the CR it puts before the LF of each CR LF.
+  static std::string seen(std::string shown) {
+    if (!windows_host()) return shown;
+    std::string text;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] == '\x1b' && i + 1 < shown.size() && shown[i + 1] == '[') {
+        i += 2;
+        while (i < shown.size() && !(shown[i] >= 0x40 && shown[i] <= 0x7E)) ++i;
+        continue;
+      }
+      if (shown.compare(i, 3, "\r\r\n") == 0) continue;
+      text += shown[i];
+    }
+    return text;
+  }
+  // `text` as the terminal shows it: under Wine the console has set tabs
+  // out as blanks to the next eighth column.
+  static std::string as_shown(std::string_view text) {
+    if (!windows_host()) return std::string(text);
+    std::string shown;
+    std::size_t column = 0;
+    for (char byte : text) {
+      if (byte == '\t') {
+        do shown += ' '; while (++column % 8 != 0);
+        continue;
+      }
+      shown += byte;
+      // A character a column, whatever its bytes (Wine's console counts so).
+      const bool continues = (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+      column = byte == '\n' || byte == '\r' ? 0 : column + !continues;
+    }
+    return shown;
   }
   static RunOptions on_terminal(const char* locale) {
     return {.terminal = true, .environment = {std::string("LC_ALL=") + locale}};
@@ -560,21 +593,22 @@ TEST_F(Terminal, ShowsMessagesAndTextInUtf8) {
   // The usage, as written in this UTF-8 source.
   const Result usage = run_tembo({}, scratch.path(), on_terminal("C.UTF-8"));
   EXPECT_EQ(usage.status, 0);
-  EXPECT_EQ(usage.output,
+  EXPECT_EQ(seen(usage.output),
             dos("\nTEMBO.EXE ver.2.10 ― ATOK9 for WINDOWS キー定義支援ツール\n\n"
                 "  Usage: (1) TEMBO 設定ファイルパス名(*.SET)  [ > 出力ファイルパス名(*.DEF)]\n"
                 "         (2) TEMBO 定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名]\n"));
   // The definition text: line 48 is operation 40's.
   const Result text = run_tembo({"K.SET"}, scratch.path(), on_terminal("C.UTF-8"));
   ASSERT_EQ(text.status, 0);
-  EXPECT_NE(text.output.find(dos(" 40:\t^H\t\t[BS]\t\t; １文字削除(カーソルの左側)\n")),
+  const std::string shown = seen(text.output);
+  EXPECT_NE(shown.find(as_shown(dos(" 40:\t^H\t\t[BS]\t\t; １文字削除(カーソルの左側)\n"))),
             std::string::npos);
-  EXPECT_NE(text.output.find(dos(";     キーの前に付ける \\, ^, @ の順序は自由です。\n")),
-            std::string::npos);
-  EXPECT_EQ(std::count(text.output.begin(), text.output.end(), '\n'), 283);
+  EXPECT_NE(shown.find(dos(";     キーの前に付ける \\, ^, @ の順序は自由です。\n")), std::string::npos);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 283);
 }
 
 TEST_F(Terminal, OtherLocalesAndPipesGetCodePage932) {
+  if (windows_host()) GTEST_SKIP() << "a console is written in UTF-16 whatever the locale";
   const Result file = run_tembo({"K.SET"}, scratch.path());
   ASSERT_EQ(file.status, 0);
   EXPECT_EQ(run_tembo({"K.SET"}, scratch.path(), on_terminal("C")).output, file.output);
@@ -591,8 +625,9 @@ TEST_F(Terminal, TemboApplyListsTheChangesInUtf8) {
   const Result result = run_tembo_apply({"-n", "K.SET", "K.DEF"}, scratch.path(),
                                         on_terminal("C.UTF-8"));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, dos("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n"
-                               "\n1 件のキー定義が変わります。（-n: 何も書き込んでいません）\n"));
+  EXPECT_EQ(seen(result.output),
+            as_shown(dos("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n"
+                         "\n1 件のキー定義が変わります。（-n: 何も書き込んでいません）\n")));
 }
 
 // A definition text converted to UTF-8 and edited there reads as well:
