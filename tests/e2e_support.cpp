@@ -42,6 +42,13 @@ std::string cp932(std::string_view utf8) { return convert("CP932", "UTF-8", utf8
 
 std::string utf8(std::string_view cp932_text) { return convert("UTF-8", "CP932", cp932_text); }
 
+std::string key_line(const std::vector<std::pair<int, std::string>>& groups) {
+  std::string digits;
+  for (int i = 0; i < 224; ++i) digits += "ffffffff";
+  for (const auto& [position, group] : groups) digits.replace(8 * position, 8, group);
+  return cp932("キー=") + digits;
+}
+
 std::string dos(std::string_view text) {
   std::string result;
   for (char byte : text) {

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -13,6 +14,10 @@ std::string cp932(std::string_view utf8);
 
 // The bytes of a code page 932 text in UTF-8.
 std::string utf8(std::string_view cp932_text);
+
+// A key line, tag and 1792 digits, with `groups` (eight digits each) at
+// their positions and no keys ("ffffffff") at the others.
+std::string key_line(const std::vector<std::pair<int, std::string>>& groups = {});
 
 // `text` with every LF as CR LF, as tembo writes it.
 std::string dos(std::string_view text);

@@ -23,15 +23,6 @@ const std::string USAGE = out(
     "  Usage: (1) TEMBO 設定ファイルパス名(*.SET)  [ > 出力ファイルパス名(*.DEF)]\n"
     "         (2) TEMBO 定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名]\n");
 
-// A key line whose group at `position` is `group` and whose other groups
-// are all "ffffffff" (no keys).
-std::string key_line(const std::vector<std::pair<int, std::string>>& groups = {}) {
-  std::string digits;
-  for (int i = 0; i < 224; ++i) digits += "ffffffff";
-  for (const auto& [position, group] : groups) digits.replace(8 * position, 8, group);
-  return TAG + digits;
-}
-
 std::string settings_file(const std::string& line) {
   return cp932("[ATOK9]\r\n辞書１=ATOK9.DIC\r\n") + line + "\r\n" + cp932("学習=する\r\n");
 }

@@ -17,14 +17,6 @@ namespace {
 
 const std::string TAG = cp932("キー=");
 
-// A key line with `groups` at their positions and no keys elsewhere.
-std::string key_line(const std::vector<std::pair<int, std::string>>& groups) {
-  std::string digits;
-  for (int i = 0; i < 224; ++i) digits += "ffffffff";
-  for (const auto& [position, group] : groups) digits.replace(8 * position, 8, group);
-  return TAG + digits;
-}
-
 // Operation 40 (position 0): ^H and [BS]; 41 (position 1): second key ^H
 // too, a clash within group [2]; 46 (position 59): [XFER]; 1 (position
 // 8): \^[F01]. Keys without a cell: 2 (position 9) A alone, 3 (position
