@@ -4,6 +4,8 @@
 #include <string>
 
 #include "definition/output.h"
+#include "definition/writer.h"
+#include "keys/catalogue.h"
 #include "keys/notation.h"
 #include "platform/dos_text.h"
 #include "settings/key_line.h"
@@ -72,15 +74,17 @@ DefinitionLine fault(LineFault kind) {
   return line;
 }
 
+bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
+
 // The fields of a line that ends with its line end.
-DefinitionLine parse_fields(const char* at) {
+DefinitionLine parse_fields(const char* const line) {
   // Field 1, after any ':' at the start, runs up to the next ':'.
-  at = skip(at, COLON);
+  const char* at = skip(line, COLON);
   if (is_stop(*at)) return fault(LineFault::FUNCTION_NUMBER);
   const int number = function_number(at);
   at = skip_to(at, COLON);
   if (is_stop(*at)) return fault(LineFault::FIRST_KEY);
-  ++at;
+  const char* const colon = at++;
 
   const std::string_view first = next_token(at);
   if (first.empty()) return fault(LineFault::FIRST_KEY);
@@ -93,6 +97,19 @@ DefinitionLine parse_fields(const char* at) {
   result.assigns = true;
   result.number = number;
   result.keys = {parse_key_notation(first), parse_key_notation(second)};
+  result.first_at = first.data() - line;
+  result.first_size = first.size();
+  result.second_at = second.data() - line;
+  result.second_size = second.size();
+  // The function number as a person writes it: ASCII digits between blanks.
+  const char* digits = skip(line, BLANK);
+  const char* past = digits;
+  while (is_digit(*past)) ++past;
+  if (past == digits || skip(past, BLANK) != colon || number < 1) {
+    result.unread = Unread::NOT_AN_OPERATION;
+  } else if (!is_stop(*skip(at, BLANK))) {
+    result.unread = Unread::TEXT_AFTER_KEYS;
+  }
   return result;
 }
 
@@ -135,7 +152,68 @@ std::string definition_place(const ResolvedPath& path, long long line_number,
   return place;
 }
 
-KeyTable read_definition_file(const ResolvedPath& path, DefinitionSources* sources) {
+namespace {
+
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+[[noreturn]] void end_with_fault(const ResolvedPath& path, LineFault fault, long long line_number,
+                                 std::string_view piece) {
+  end_program(std::string(line_fault_message(fault)) + definition_place(path, line_number, piece),
+              STATUS_ERROR);
+}
+
+// A key as written: tembo's own text for the present key keeps the present
+// code, which may read back as another (0x2008 is written "H").
+KeyCode kept_or_read(std::string_view token, KeyCode present, KeyCode read) {
+  std::string written = format_key_code(present);
+  while (!written.empty() && written.back() == ' ') written.pop_back();
+  return token == written ? present : read;
+}
+
+// True when `piece` is the line that tembo writes for operation `number`
+// with its present keys, such as one with a key of no text, which tembo
+// itself cannot read back.
+bool is_written_line(std::string_view piece, const KeyTable& present, int& number) {
+  if (piece.size() < 5 || piece.back() != '\n' || piece[3] != ':') return false;
+  number = 0;
+  for (char byte : piece.substr(0, 3)) {
+    if (byte == ' ' && number == 0) continue;
+    if (!is_digit(byte)) return false;
+    number = number * 10 + (byte - '0');
+  }
+  return number >= 1 && number <= FUNCTION_COUNT &&
+         piece == entry_line(entry_for_number(number), present[number]);
+}
+
+// One piece for tembo-apply: what it assigns, or why it is passed over.
+void read_strictly(const ResolvedPath& path, long long line_number, std::string_view piece,
+                   KeyTable& table, StrictReading& strict) {
+  const auto unread = [&](Unread why) { strict.unread.push_back({line_number, std::string(piece), why}); };
+  int number = 0;
+  if (strict.present && is_written_line(piece, *strict.present, number)) {
+    table[number] = (*strict.present)[number];
+    strict.sources[number] = {line_number, std::string(piece)};
+    return;
+  }
+  const DefinitionLine read = parse_definition_line(piece);
+  if (read.fault != LineFault::NONE) end_with_fault(path, read.fault, line_number, piece);
+  const std::size_t cr = piece.find('\r');
+  if (cr != std::string_view::npos) return unread(Unread::LONE_CR);
+  if (!read.assigns) return;
+  if (read.unread != Unread::NONE) return unread(read.unread);
+  KeyAssignment keys = read.keys;
+  if (strict.present) {
+    const KeyAssignment& now = (*strict.present)[read.number];
+    keys.first = kept_or_read(piece.substr(read.first_at, read.first_size), now.first, keys.first);
+    keys.second = kept_or_read(piece.substr(read.second_at, read.second_size), now.second, keys.second);
+  }
+  table[read.number] = keys;
+  strict.sources[read.number] = {line_number, std::string(piece)};
+}
+
+}  // namespace
+
+KeyTable read_definition_file(const ResolvedPath& path, StrictReading* strict) {
   DosTextReader reader;
   if (!reader.open(path.host)) {
     end_cannot_open(path.shown);
@@ -143,17 +221,37 @@ KeyTable read_definition_file(const ResolvedPath& path, DefinitionSources* sourc
   KeyTable table{};
   long long line_number = 0;  // a file of billions of lines must not overflow it
   std::string_view piece;
+  std::string held;        // a piece kept while the reader looks further
+  bool continues = false;  // the piece goes on a line begun in an earlier one
   while (reader.next_piece(DEFINITION_LINE_BUFFER - 1, piece)) {
     ++line_number;
-    const DefinitionLine read = parse_definition_line(piece);
-    if (read.fault != LineFault::NONE) {
-      end_program(std::string(line_fault_message(read.fault)) +
-                      definition_place(path, line_number, piece),
-                  STATUS_ERROR);
+    if (line_number == 1 && piece.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+      // Notepad writes one; no DOS editor does.
+      piece.remove_prefix(BYTE_ORDER_MARK.size());
     }
-    if (!read.assigns) continue;
-    table[read.number] = read.keys;
-    if (sources) (*sources)[read.number] = {line_number, std::string(piece)};
+    if (strict) {
+      const bool ended = !piece.empty() && piece.back() == '\n';
+      const bool was_continued = continues;
+      continues = false;
+      if (!ended && piece.size() == DEFINITION_LINE_BUFFER - 1) {
+        held.assign(piece);
+        piece = held;
+        continues = !reader.at_end_of_file();
+      }
+      if (was_continued || continues) {
+        // Read as tembo reads it, for tembo's own faults; the line is
+        // named once, by its first piece.
+        const DefinitionLine read = parse_definition_line(piece);
+        if (read.fault != LineFault::NONE) end_with_fault(path, read.fault, line_number, piece);
+        if (!was_continued) strict->unread.push_back({line_number, std::string(piece), Unread::TOO_LONG});
+        continue;
+      }
+      read_strictly(path, line_number, piece, table, *strict);
+      continue;
+    }
+    const DefinitionLine read = parse_definition_line(piece);
+    if (read.fault != LineFault::NONE) end_with_fault(path, read.fault, line_number, piece);
+    if (read.assigns) table[read.number] = read.keys;
   }
   if (reader.failed()) {
     // A table from part of the file would pass for the whole.

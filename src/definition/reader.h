@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "keys/key_code.h"
 #include "platform/path.h"
@@ -29,10 +30,37 @@ struct DefinitionSource {
 };
 using DefinitionSources = std::array<DefinitionSource, FUNCTION_COUNT + 1>;
 
-// The table that the definition file fills, and in `sources`, when given,
-// where each slot was named. Ends the program with the message and the
-// place of the first faulty line, status 255.
-KeyTable read_definition_file(const ResolvedPath& path, DefinitionSources* sources = nullptr);
+// Why a line that tembo reads loosely names no operation for a reader that
+// must not pass over what a person wrote.
+enum class Unread {
+  NONE,
+  NOT_AN_OPERATION,  // the function number is not ASCII digits, 1 to 224
+  TEXT_AFTER_KEYS,   // the second key is followed by more than a comment
+  LONE_CR,           // a CR that ends no line: CR-only line ends
+  TOO_LONG,          // longer than one piece of the line buffer
+};
+
+struct UnreadLine {
+  long long line_number = 0;
+  std::string line;  // as read
+  Unread why = Unread::NONE;
+};
+
+// The reading of tembo-apply, which writes the settings file. On top of
+// tembo's rules: a key written exactly as tembo writes the operation's
+// present key, and a whole line exactly as tembo writes it for the present
+// keys, keep the present codes; every line that is no comment and names no
+// operation is listed.
+struct StrictReading {
+  const KeyTable* present = nullptr;  // the settings file's keys now
+  DefinitionSources sources;          // where each operation was named
+  std::vector<UnreadLine> unread;     // in the order of the text
+};
+
+// The table that the definition file fills. Ends the program with the
+// message and the place of the first faulty line, status 255. A UTF-8
+// byte-order mark at the very start of the file is read as nothing.
+KeyTable read_definition_file(const ResolvedPath& path, StrictReading* strict = nullptr);
 
 // The place of a line in a definition file as its messages show it:
 // "%s (%d) : %s", the line as read.
@@ -47,6 +75,9 @@ struct DefinitionLine {
   bool assigns = false;  // false for a comment line
   int number = 0;
   KeyAssignment keys;
+  // Where the two key tokens stand in the line.
+  std::size_t first_at = 0, first_size = 0, second_at = 0, second_size = 0;
+  Unread unread = Unread::NONE;  // NOT_AN_OPERATION or TEXT_AFTER_KEYS
 };
 
 // Reads one piece of a definition text, its line end included if it has one.

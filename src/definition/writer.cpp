@@ -63,6 +63,18 @@ std::string file_timestamp_text(const std::string& host_path) {
   return timestamp_text(time);
 }
 
+std::string entry_line(const CatalogueEntry& entry, const KeyAssignment& keys) {
+  std::string line(entry.label);
+  line += '\t';
+  line += format_key_code(keys.first);
+  line += "\t\t";
+  line += format_key_code(keys.second);
+  line += "\t\t; ";
+  line += entry.description;
+  line += '\n';
+  return line;
+}
+
 std::string definition_text(std::string_view shown_path, std::string_view timestamp,
                             const KeyTable& table) {
   std::string header_field = "〔";
@@ -81,15 +93,7 @@ std::string definition_text(std::string_view shown_path, std::string_view timest
   text += RULE;
   for (int number = 1; number <= FUNCTION_COUNT; ++number) {
     text += group_heading_before(number);
-    const CatalogueEntry& entry = entry_for_number(number);
-    text += entry.label;
-    text += '\t';
-    text += format_key_code(table[number].first);
-    text += "\t\t";
-    text += format_key_code(table[number].second);
-    text += "\t\t; ";
-    text += entry.description;
-    text += '\n';
+    text += entry_line(entry_for_number(number), table[number]);
   }
   text += LEGEND;
   return text;

@@ -23,6 +23,12 @@ std::string timestamp_text(DosFileTime time);
 // cannot be read.
 std::string file_timestamp_text(const std::string& host_path);
 
+struct CatalogueEntry;
+
+// One entry line of the definition text, with its LF: label, tab, the first
+// key, two tabs, the second key, two tabs, "; " and the description.
+std::string entry_line(const CatalogueEntry& entry, const KeyAssignment& keys);
+
 // The definition text: header, rule, the 224 entries under their group
 // headings, and the legend, with LF line ends.
 std::string definition_text(std::string_view shown_path, std::string_view timestamp,

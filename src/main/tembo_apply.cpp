@@ -1,10 +1,12 @@
 // tembo-apply: the last step of the workflow, putting new keys into the
 // settings file. They come from a definition text (*.DEF), read as tembo
-// reads it, or from a key-line file such as tembo writes from one.
+// reads it and more strictly, or from a key-line file such as tembo writes
+// from one.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "definition/output.h"
 #include "definition/reader.h"
 #include "main/front_end.h"
 #include "platform/dos_text.h"
@@ -12,7 +14,6 @@
 #include "settings/apply.h"
 #include "settings/changes.h"
 #include "settings/key_line.h"
-#include "definition/output.h"
 
 namespace tembo {
 
@@ -28,37 +29,94 @@ void print_apply_banner_and_usage() {
   write_error(text);
 }
 
-// The keys that the second argument asks for, and the key line that holds
-// them (a key-line file's own line, as given).
+// The command line: -n before or after the names, -- ending the options.
+struct Arguments {
+  bool dry_run = false;
+  std::vector<const char*> names;
+};
+
+// Ends the program with the usage: status 0 when it was asked for (-h, or
+// nothing at all), 255 for an unknown option or a wrong count of names.
+Arguments parse_arguments(int argc, char** argv) {
+  Arguments arguments;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (options && word == "--") {
+      options = false;
+    } else if (options && word.size() > 1 && word[0] == '-') {
+      if (word == "-n") {
+        arguments.dry_run = true;
+      } else {
+        print_apply_banner_and_usage();
+        exit_process(word == "-h" || word == "--help" ? 0 : STATUS_ERROR);
+      }
+    } else {
+      arguments.names.push_back(argv[i]);
+    }
+  }
+  if (argc == 1) {
+    print_apply_banner_and_usage();
+    exit_process(0);
+  }
+  if (arguments.names.size() != 2) {
+    print_apply_banner_and_usage();
+    exit_process(STATUS_ERROR);
+  }
+  return arguments;
+}
+
+// The keys that the second argument asks for, and, for a key-line file,
+// its key line as given.
 struct WantedKeys {
   KeyTable table{};
   std::string key_line;
   bool from_definition = false;
-  DefinitionSources sources;  // for a definition text: where each was named
+  StrictReading reading;  // for a definition text: where each was named
 };
 
+std::string with_line_end(std::string line) {
+  if (line.empty() || line.back() != '\n') line += '\n';
+  return line;
+}
+
+// Ends the program when a line of a definition text names no operation,
+// naming each such line and why.
+void refuse_unread_lines(const ResolvedPath& file, const std::vector<UnreadLine>& unread) {
+  if (unread.empty()) return;
+  std::string message = "\n機能を指定していない行があります。設定ファイルは変更していません。\n";
+  for (const UnreadLine& line : unread) {
+    message += with_line_end(definition_place(file, line.line_number, line.line));
+    switch (line.why) {
+      case Unread::NOT_AN_OPERATION: message += "  （機能番号は半角数字の 1～224 で書いてください）\n"; break;
+      case Unread::TEXT_AFTER_KEYS: message += "  （第２キーの後ろに書けるのは ; で始まるコメントだけです）\n"; break;
+      case Unread::LONE_CR: message += "  （改行が CR だけです。改行は CR LF にしてください）\n"; break;
+      case Unread::TOO_LONG: message += "  （１行が 511 バイトを超えています）\n"; break;
+      case Unread::NONE: break;
+    }
+  }
+  end_program(message, STATUS_ERROR);
+}
+
 // Reads the file of new keys; ends the program on any fault in it.
-WantedKeys read_wanted_keys(const ResolvedPath& file) {
+WantedKeys read_wanted_keys(const ResolvedPath& file, const KeyTable& present) {
   WantedKeys wanted;
   if (path_extension(file.shown) == ".DEF") {
     wanted.from_definition = true;
-    wanted.table = read_definition_file(file, &wanted.sources);
+    wanted.reading.present = &present;
+    wanted.table = read_definition_file(file, &wanted.reading);
+    refuse_unread_lines(file, wanted.reading.unread);
+    // An operation that the text does not name keeps its keys.
+    NamedSlots named{};
+    for (int number = 1; number <= FUNCTION_COUNT; ++number) {
+      named[number] = wanted.reading.sources[number].line_number != 0;
+    }
+    wanted.table = merge_keys(present, wanted.table, named);
   } else {
     wanted.key_line = read_new_key_line(file);
     wanted.table = decode_key_line(wanted.key_line);
   }
   return wanted;
-}
-
-// An operation that a definition text does not name keeps its keys.
-void keep_unnamed_keys(WantedKeys& wanted, const KeyTable& present) {
-  if (!wanted.from_definition) return;
-  NamedSlots named{};
-  for (int number = 1; number <= FUNCTION_COUNT; ++number) {
-    named[number] = wanted.sources[number].line_number != 0;
-  }
-  wanted.table = merge_keys(present, wanted.table, named);
-  wanted.key_line = encode_key_line(wanted.table);
 }
 
 // Ends the program when a new key cannot be pressed, naming each place:
@@ -72,19 +130,34 @@ void refuse_unusable_keys(const ResolvedPath& file, const KeyTable& present,
   if (wanted.from_definition) {
     // In the order of the text; a line names one operation.
     std::vector<const DefinitionSource*> lines;
-    for (int number : refused) lines.push_back(&wanted.sources[number]);
+    for (int number : refused) lines.push_back(&wanted.reading.sources[number]);
     std::sort(lines.begin(), lines.end(), [](const DefinitionSource* a, const DefinitionSource* b) {
       return a->line_number < b->line_number;
     });
     for (const DefinitionSource* line : lines) {
-      message += definition_place(file, line->line_number, line->line);
-      if (line->line.empty() || line->line.back() != '\n') message += '\n';
+      message += with_line_end(definition_place(file, line->line_number, line->line));
     }
   } else {
     message += file.shown + " :\n";
     for (int number : refused) message += refused_keys_line(present, wanted.table, number);
   }
   end_program(message, STATUS_ERROR);
+}
+
+// The backup must never take the place of the file it backs up, nor of the
+// file the keys come from: compared as the file system names files (without
+// case where it folds case) and as files (a link, another spelling).
+void refuse_backup_in_the_way(const ResolvedPath& settings, const ResolvedPath& keys_file,
+                              const ResolvedPath& backup) {
+  FileStamp backup_file;
+  const bool exists = stamp_of_entry(backup.host, backup_file);
+  for (const ResolvedPath* file : {&settings, &keys_file}) {
+    FileStamp stamp;
+    if (backup.shown == file->shown ||
+        (exists && stamp_of_file(file->host, stamp) && same_file(stamp, backup_file))) {
+      end_program("\n" + file->shown + " はバックアップファイルと同じ名前です。\n", STATUS_ERROR);
+    }
+  }
 }
 
 // The changes, one line each, and their count.
@@ -102,14 +175,10 @@ std::string change_report(const KeyTable& present, const KeyTable& wanted,
 
 int run_tembo_apply(int argc, char** argv) {
   prepare_standard_streams();
-  const bool dry_run = argc > 1 && std::string_view(argv[1]) == "-n";
-  if (dry_run) --argc, ++argv;
-  if (argc != 3) {
-    print_apply_banner_and_usage();
-    return 0;
-  }
-  ResolvedPath settings = resolve_existing_file(argv[1]);
-  const ResolvedPath keys_file = resolve_existing_file(argv[2]);
+  guard_interrupts(dos_text("\n中断しました。設定ファイルは変更していません。\n"));
+  const Arguments arguments = parse_arguments(argc, argv);
+  ResolvedPath settings = resolve_existing_file(arguments.names[0]);
+  const ResolvedPath keys_file = resolve_existing_file(arguments.names[1]);
   if (path_extension(settings.shown) != ".SET") {
     print_apply_banner_and_usage();
     return STATUS_ERROR;
@@ -123,45 +192,49 @@ int run_tembo_apply(int argc, char** argv) {
   }
   const std::string backup_host = backup_path(settings.host);
   const ResolvedPath backup{upper_case_bytes(backup_host), backup_host};
-  if (backup.shown == keys_file.shown) {
-    // Making the backup would replace the very file the keys come from
-    // (compared without case, as a Windows file system names files).
-    end_program("\n" + keys_file.shown + " はバックアップファイルと同じ名前です。\n", STATUS_ERROR);
-  }
-  // The new keys are read first: a faulty text ends the run before the
-  // settings file is touched.
-  WantedKeys wanted = read_wanted_keys(keys_file);
+  refuse_backup_in_the_way(settings, keys_file, backup);
 
-  // A dry run reads the settings file as tembo does and writes nothing.
-  SettingsRead read;
-  if (dry_run) {
-    read.key_line = locate_key_line(settings);
+  // One run at a time, from the first read to the replacement.
+  Lock lock = Lock::NOT_POSSIBLE;
+  if (arguments.dry_run) {
+    wait_for_lock(settings);
   } else {
-    read = read_settings_once(settings);
+    lock = take_lock(settings);
   }
-  const KeyTable present = decode_key_line(read.key_line.line);
-  keep_unnamed_keys(wanted, present);
+  const SettingsScan scan = scan_settings(settings);
+  const KeyTable present = decode_key_line(scan.key_line.line);
+  const WantedKeys wanted = read_wanted_keys(keys_file, present);
   refuse_unusable_keys(keys_file, present, wanted);
 
   const std::vector<int> changed = changed_operations(present, wanted.table);
-  const std::string unchanged = "\n" + settings.shown + " のキー定義は変わりません。何も書き込んでいません。\n";
-  if (dry_run) {
-    write_output(changed.empty() ? unchanged
-                                 : change_report(present, wanted.table, changed,
-                                                 " 件のキー定義が変わります。（-n: 何も書き込んでいません）\n"));
+  if (changed.empty()) {
+    const std::string unchanged = "\n" + settings.shown + " のキー定義は変わりません。何も書き込んでいません。\n";
+    if (!arguments.dry_run) {
+      write_error(unchanged);
+      return 0;
+    }
+    write_output(unchanged);
     finish_output();
     return 0;
   }
-  if (changed.empty()) {
-    discard(read);
-    write_error(unchanged);
+  check_replaceable(settings, backup, !arguments.dry_run, lock);
+  if (arguments.dry_run) {
+    write_output(change_report(present, wanted.table, changed,
+                               " 件のキー定義が変わります。（-n: 何も書き込んでいません）\n"));
+    finish_output();
     return 0;
   }
-  replace_key_line(settings, read, backup, wanted.key_line);
+  replace_key_line(settings, scan, backup,
+                   rewrite_changed_keys(scan.key_line.line, present, wanted.table, wanted.key_line));
   const std::string through_link = link_shown.empty() ? "" : link_shown + " のリンク先 ";
-  write_error(change_report(present, wanted.table, changed, " 件のキー定義を変更しました。\n") +
-              "\n" + through_link + settings.shown + " のキー定義行を置き換えました。（バックアップ: " +
-              backup.shown + "）\n");
+  std::string report = change_report(present, wanted.table, changed, " 件のキー定義を変更しました。\n") +
+                       "\n" + through_link + settings.shown + " のキー定義行を置き換えました。（バックアップ: " +
+                       backup.shown + "）\n";
+  if (scan.stamp.names > 1) {
+    report += "\n" + settings.shown + " には他の名前（ハードリンク）が " +
+              std::to_string(scan.stamp.names - 1) + " 個あります。それらの名前では元のキー定義のままです。\n";
+  }
+  write_error(report);
   return 0;
 }
 

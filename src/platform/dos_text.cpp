@@ -108,6 +108,11 @@ bool DosTextReader::next_piece(std::size_t max_bytes, std::string_view& piece) {
   return true;
 }
 
+bool DosTextReader::at_end_of_file() {
+  if (begin_ == end_ && !at_end_) fill(1);
+  return begin_ == end_;
+}
+
 void write_output(std::string_view text) {
   while (!text.empty()) {
     // Each byte may become two; take what surely fits.
@@ -127,9 +132,14 @@ bool flush_output() {
   return !output_failed;
 }
 
-void write_error(std::string_view text) {
+std::string dos_text(std::string_view text) {
   std::string dos(text.size() * 2, '\0');
   dos.resize(to_dos_text(text, dos.data()));
+  return dos;
+}
+
+void write_error(std::string_view text) {
+  const std::string dos = dos_text(text);
   write_bytes(Stream::STANDARD_ERROR, dos.data(), dos.size());
 }
 

@@ -28,6 +28,13 @@ class DosTextReader {
   // the end of the file. A read error ends the file too, and is kept.
   bool next_piece(std::size_t max_bytes, std::string_view& piece);
 
+  // The open file's handle, -1 when none is open.
+  int handle() const { return handle_; }
+
+  // True when no byte is left to read. Like next_piece, it may read on, and
+  // the last piece is then gone.
+  bool at_end_of_file();
+
   // True when reading the file failed: what was read is not all of it.
   bool failed() const { return failed_; }
 
@@ -58,6 +65,9 @@ bool flush_output();
 
 // Writes `text` to standard error at once, LF as CR LF.
 void write_error(std::string_view text);
+
+// `text` with every LF as CR LF.
+std::string dos_text(std::string_view text);
 
 // Status 255: the program's -1, for argument errors, files that cannot be
 // opened, faulty definition files and failed output.

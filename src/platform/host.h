@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/file_time.h"
 
@@ -29,15 +30,29 @@ bool is_readable_regular_file(const std::string& host_path);
 // any other file, and on hosts without such links.
 bool symbolic_link_target(const std::string& host_path, std::string& target);
 
-// What tells that a file has changed: its size and its last write.
+// What tells one file from another, and a changed file from the same file
+// unchanged. POSIX: device and inode, size, the last write and the last
+// status change in nanoseconds, the count of names. Windows: volume serial
+// number and file index, size, the last write in 100 ns units, the count
+// of names.
 struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
   std::int64_t size = -1;
-  std::int64_t written_seconds = 0;
-  std::int64_t written_nanoseconds = 0;
+  std::int64_t written = 0;
+  std::int64_t changed = 0;
+  std::uint32_t names = 0;
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
+inline bool same_file(const FileStamp& a, const FileStamp& b) {
+  return a.device == b.device && a.file == b.file;
+}
 bool stamp_of_open_file(int handle, FileStamp& stamp);
+// The file that `host_path` finally leads to.
 bool stamp_of_file(const std::string& host_path, FileStamp& stamp);
+// The directory entry itself: a symbolic link is not followed. False when
+// there is none.
+bool stamp_of_entry(const std::string& host_path, FileStamp& stamp);
 
 // The file's last write, as local time in DOS date and time words.
 // Returns false, leaving both words 0, when the time cannot be read.
@@ -54,6 +69,9 @@ void close_file(int handle);
 // target's permissions where the host has them; its name in `temporary`.
 // -1 when it cannot be made.
 int create_file_beside(const std::string& target, std::string& temporary);
+// A file that must not exist yet: created empty for writing, or -1, with
+// `taken` true when the name was already taken.
+int create_new_file(const std::string& path, bool& taken);
 bool write_file_bytes(int handle, const char* data, std::size_t size);
 // Makes what was written reach the disk itself.
 bool flush_file_to_disk(int handle);
@@ -68,14 +86,15 @@ bool read_exactly(int from, char* data, std::size_t size);
 
 enum class ReplaceFailure {
   NONE,
-  BACKUP,        // no backup made; the target is as it was
-  REPLACE,       // the target is as it was (the backup may be made)
+  BACKUP,        // no backup made; the target and an older backup are as they were
+  REPLACE,       // the target and an older backup are as they were
   NOT_RESTORED,  // the target's name is free: its old content stands under
                  // the name `moved_aside` and in the backup
 };
 
 // Puts `replacement` in the place of `target`, whose old content stays as
-// `backup` (an older file there is replaced). `old_copy`, beside the
+// `backup`. An older file under the backup's name is replaced only when the
+// target is: on every failure it is as it was. `old_copy`, beside the
 // target, holds that old content as read; it becomes the backup where the
 // host does not make the backup itself, and is gone on success. On failure
 // `replacement` and `old_copy` still exist, and the target is as it was
@@ -85,7 +104,42 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
                                       const std::string& old_copy, const std::string& backup,
                                       std::string& moved_aside);
 
+// What a replacement beside `target` needs, asked without writing anything.
+// A new file may be made in its directory:
+bool may_create_beside(const std::string& target);
+// The caller may write the file (POSIX: write permission, not immutable;
+// Windows: no read-only attribute):
+bool may_write_file(const std::string& host_path);
+// The name may be given to another file, or moved (true when no file has
+// it): not a directory, not immutable, not another's in a sticky directory.
+bool may_replace_entry(const std::string& host_path);
+
+// The path with its last component as the file system keeps its long name
+// (a short 8.3 name typed on Windows names the same file); as it is where
+// there are no short names, or the file does not exist.
+std::string long_name_path(const std::string& host_path);
+
+// Waits a little, for a file that another program holds.
+void pause_milliseconds(int milliseconds);
+
 bool remove_file(const std::string& path);
+
+// Files of this run that must not outlast it: removed, the latest first,
+// when the program ends, and when it is interrupted before
+// defer_interrupts. keep_at_exit takes a name off again (its file has
+// become another's).
+void remove_at_exit(const std::string& path);
+void keep_at_exit(const std::string& path);
+
+// From here on, an interrupt (POSIX: SIGINT, SIGTERM, SIGHUP; Windows:
+// Ctrl-C, Ctrl-Break, the console closed) removes the files above, writes
+// `message` (DOS text) to standard error and ends the program as
+// interrupted. A reader of standard output or error that went away makes
+// the write fail; it does not end the program.
+void guard_interrupts(std::string_view message);
+// From here to the end of the program an interrupt waits, and is dropped
+// when the program ends: what follows is decided whatever the user presses.
+void defer_interrupts();
 
 enum class Stream { STANDARD_OUTPUT, STANDARD_ERROR };
 

@@ -2,9 +2,16 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,6 +21,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/leftovers.h"
 #include "platform/path.h"
 
 namespace tembo {
@@ -41,7 +49,9 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-bool write_converted(Terminal& terminal, int fd, const char* data, std::size_t size) {
+// Appends the UTF-8 of `data` to `shown`; a character cut by the end of
+// `data` waits for the next call.
+void convert(Terminal& terminal, const char* data, std::size_t size, std::string& shown) {
   std::string in(terminal.pending, terminal.pending_size);
   in.append(data, size);
   terminal.pending_size = 0;
@@ -53,10 +63,10 @@ bool write_converted(Terminal& terminal, int fd, const char* data, std::size_t s
     std::size_t room = sizeof block;
     const std::size_t done = iconv(terminal.converter, &from, &left, &to, &room);
     const int why = done == static_cast<std::size_t>(-1) ? errno : 0;
-    if (!write_all(fd, block, to - block)) return false;
+    shown.append(block, to - block);
     if (why == EILSEQ) {
       // No character of code page 932: shown as one question mark.
-      if (!write_all(fd, "?", 1)) return false;
+      shown += '?';
       ++from, --left;
     } else if (why == EINVAL) {
       // The first byte of a character whose second comes with the next write.
@@ -65,7 +75,12 @@ bool write_converted(Terminal& terminal, int fd, const char* data, std::size_t s
       left = 0;
     }
   }
-  return true;
+}
+
+bool write_converted(Terminal& terminal, int fd, const char* data, std::size_t size) {
+  std::string shown;
+  convert(terminal, data, size, shown);
+  return write_all(fd, shown.data(), shown.size());
 }
 
 }  // namespace
@@ -116,9 +131,14 @@ bool is_readable_regular_file(const std::string& host_path) {
 
 namespace {
 
+std::int64_t nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 FileStamp stamp_of(const struct stat& status) {
-  return {static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
-          static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),
+          nanoseconds(status.st_ctim), static_cast<std::uint32_t>(status.st_nlink)};
 }
 
 }  // namespace
@@ -133,6 +153,13 @@ bool stamp_of_open_file(int handle, FileStamp& stamp) {
 bool stamp_of_file(const std::string& host_path, FileStamp& stamp) {
   struct stat status;
   if (stat(host_path.c_str(), &status) != 0) return false;
+  stamp = stamp_of(status);
+  return true;
+}
+
+bool stamp_of_entry(const std::string& host_path, FileStamp& stamp) {
+  struct stat status;
+  if (lstat(host_path.c_str(), &status) != 0) return false;
   stamp = stamp_of(status);
   return true;
 }
@@ -195,18 +222,60 @@ int create_file_beside(const std::string& target, std::string& temporary) {
   return fd;
 }
 
+int create_new_file(const std::string& path, bool& taken) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  taken = fd < 0 && errno == EEXIST;
+  return fd;
+}
+
 bool write_file_bytes(int handle, const char* data, std::size_t size) {
   return write_all(handle, data, size);
 }
 
 bool flush_file_to_disk(int handle) { return fsync(handle) == 0; }
 
+namespace {
+
+// The older backup under a free name beside it, so that it can be put back;
+// false when it cannot be moved. `stash` stays empty when there is none.
+bool stash_older_backup(const std::string& backup, std::string& stash) {
+  struct stat status;
+  if (lstat(backup.c_str(), &status) != 0) return errno == ENOENT;
+  std::string name = directory_of(backup) + "/.tembo-XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  if (rename(backup.c_str(), name.c_str()) != 0) {
+    unlink(name.c_str());
+    return false;
+  }
+  stash = name;
+  return true;
+}
+
+void put_back_older_backup(const std::string& stash, const std::string& backup) {
+  if (!stash.empty()) rename(stash.c_str(), backup.c_str());
+}
+
+}  // namespace
+
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
                                       const std::string& old_copy, const std::string& backup,
                                       std::string&) {
-  // The copy becomes the backup, so the target is never missing.
-  if (rename(old_copy.c_str(), backup.c_str()) != 0) return ReplaceFailure::BACKUP;
-  if (rename(replacement.c_str(), target.c_str()) != 0) return ReplaceFailure::REPLACE;
+  // The copy becomes the backup, so the target is never missing; an older
+  // backup waits under a free name until the target is replaced.
+  std::string stash;
+  if (!stash_older_backup(backup, stash)) return ReplaceFailure::BACKUP;
+  if (rename(old_copy.c_str(), backup.c_str()) != 0) {
+    put_back_older_backup(stash, backup);
+    return ReplaceFailure::BACKUP;
+  }
+  if (rename(replacement.c_str(), target.c_str()) != 0) {
+    rename(backup.c_str(), old_copy.c_str());
+    put_back_older_backup(stash, backup);
+    return ReplaceFailure::REPLACE;
+  }
+  if (!stash.empty()) unlink(stash.c_str());
   const int directory = open(directory_of(target).c_str(), O_RDONLY | O_CLOEXEC);
   if (directory >= 0) {
     fsync(directory);  // the new names too reach the disk
@@ -215,7 +284,108 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
   return ReplaceFailure::NONE;
 }
 
+bool may_create_beside(const std::string& target) {
+  return faccessat(AT_FDCWD, directory_of(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool may_write_file(const std::string& host_path) {
+  // An immutable file refuses writing even to root (EPERM).
+  return faccessat(AT_FDCWD, host_path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool may_replace_entry(const std::string& host_path) {
+  struct stat status;
+  if (lstat(host_path.c_str(), &status) != 0) return errno == ENOENT;
+  if (S_ISDIR(status.st_mode)) return false;
+#ifdef __linux__
+  if (S_ISREG(status.st_mode)) {
+    const int fd = open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    int flags = 0;
+    const bool fixed = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                       (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+    if (fd >= 0) ::close(fd);
+    if (fixed) return false;
+  }
+#endif
+  // In a sticky directory only the file's owner, the directory's owner and
+  // root may rename or remove it.
+  struct stat directory;
+  if (stat(directory_of(host_path).c_str(), &directory) != 0) return false;
+  const uid_t user = geteuid();
+  return !(directory.st_mode & S_ISVTX) || user == 0 || user == status.st_uid ||
+         user == directory.st_uid;
+}
+
+std::string long_name_path(const std::string& host_path) { return host_path; }
+
+void pause_milliseconds(int milliseconds) {
+  struct timespec wait = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
 bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+void remove_path_now(const char* path) { unlink(path); }
+
+namespace {
+
+// The message of an interrupt, in the bytes that standard error shows,
+// made before any interrupt can come.
+char interrupt_message[1024];
+std::size_t interrupt_message_size = 0;
+
+extern "C" void on_interrupt(int signal_number) {
+  remove_leftovers();
+  if (interrupt_message_size != 0) {
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, interrupt_message, interrupt_message_size);
+  }
+  // The handler was reset: the signal, raised again, ends the program as
+  // interrupted once the handler returns.
+  raise(signal_number);
+}
+
+constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
+
+}  // namespace
+
+void guard_interrupts(std::string_view message) {
+  std::string shown;
+  Terminal& terminal = terminals[1];
+  if (terminal.converts()) {
+    // Converted on its own, so that the terminal's state is not touched.
+    Terminal once;
+    once.converter = iconv_open("UTF-8", "CP932");
+    if (once.converts()) {
+      convert(once, message.data(), message.size(), shown);
+      iconv_close(once.converter);
+    }
+  } else {
+    shown = message;
+  }
+  interrupt_message_size = std::min(shown.size(), sizeof interrupt_message);
+  std::memcpy(interrupt_message, shown.data(), interrupt_message_size);
+  signal(SIGPIPE, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int number : INTERRUPTS) sigaddset(&action.sa_mask, number);
+  for (int number : INTERRUPTS) {
+    // An interrupt ignored by whoever started the program stays ignored.
+    struct sigaction before;
+    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(number, &action, nullptr);
+  }
+}
+
+void defer_interrupts() {
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  for (int number : INTERRUPTS) sigaddset(&interrupts, number);
+  sigprocmask(SIG_BLOCK, &interrupts, nullptr);
+}
 
 bool write_bytes(Stream stream, const char* data, std::size_t size) {
   const bool output = stream == Stream::STANDARD_OUTPUT;

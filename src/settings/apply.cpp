@@ -1,8 +1,6 @@
 #include "settings/apply.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <vector>
 
 #include "platform/dos_text.h"
 #include "platform/host.h"
@@ -12,35 +10,31 @@ namespace tembo {
 namespace {
 
 constexpr std::string_view UNCHANGED = "設定ファイルは変更していません。\n";
+constexpr int LOCK_POLL_MILLISECONDS = 50;
 
 [[noreturn]] void end_unchanged(const std::string& message) {
   end_program("\n" + message + std::string(UNCHANGED), STATUS_ERROR);
 }
 
-// Files of this run, removed when it ends: a run that fails leaves none.
-std::vector<std::string>& temporaries() {
-  static std::vector<std::string> paths;
-  return paths;
+[[noreturn]] void end_changed(const ResolvedPath& settings) {
+  end_unchanged(settings.shown + " は読み込んだ後で変更されています。");
 }
 
-void remove_temporaries() {
-  for (const std::string& path : temporaries()) remove_file(path);
-  temporaries().clear();
+[[noreturn]] void end_cannot_create() { end_unchanged("一時ファイルを作成できません。"); }
+
+[[noreturn]] void end_lock_held(const ResolvedPath& settings, const std::string& lock) {
+  end_unchanged(settings.shown + " は別の tembo-apply が書き換えています。終わってから、もう一度実行してください。" +
+                "実行中のものがなければ、" + upper_case_bytes(lock) + " を削除してください。");
 }
 
-void remove_when_ending(const std::string& path) {
-  std::vector<std::string>& paths = temporaries();
-  // Registered after the list is made, so run before the list is gone.
-  static const bool registered = std::atexit(remove_temporaries) == 0;
-  (void)registered;
-  paths.push_back(path);
-}
+char upper(char byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
+char lower(char byte) { return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte; }
 
 // A new file beside the settings file, removed when the program ends.
 int create_temporary(const ResolvedPath& settings, std::string& path) {
   const int handle = create_file_beside(settings.host, path);
-  if (handle < 0) end_unchanged("一時ファイルを作成できません。");
-  remove_when_ending(path);
+  if (handle < 0) end_cannot_create();
+  remove_at_exit(path);
   return handle;
 }
 
@@ -59,8 +53,31 @@ bool write_replaced(const std::string& copy, std::uint64_t offset, const std::st
   return written;
 }
 
-[[noreturn]] void end_changed(const ResolvedPath& settings) {
-  end_unchanged(settings.shown + " は読み込んだ後で変更されています。");
+// The settings file copied beside it, flushed; ends the program unless the
+// copy is of the very file that the scan read.
+std::string copy_settings(const ResolvedPath& settings, const SettingsScan& scan) {
+  const int from = open_for_reading(settings.host);
+  if (from < 0) end_cannot_open(settings.shown);
+  FileStamp before;
+  FileStamp after;
+  std::string copy;
+  const int to = create_temporary(settings, copy);
+  const bool unchanged_before = stamp_of_open_file(from, before) && before == scan.stamp;
+  const CopyResult copied = unchanged_before ? copy_file_bytes(from, to, -1) : CopyResult::DONE;
+  const bool unchanged = unchanged_before && stamp_of_open_file(from, after) && after == scan.stamp;
+  close_file(from);
+  const bool kept = copied == CopyResult::DONE && flush_file_to_disk(to);
+  close_file(to);
+  if (copied == CopyResult::READ_FAILED) end_cannot_open(settings.shown);
+  if (!kept) end_unchanged("一時ファイルに書き込めません。");
+  if (!unchanged) end_changed(settings);
+  // The copy holds the key line where the scan found it.
+  KeyLinePlace place;
+  if (search_key_line(copy, place) != KeyLineSearch::FOUND || place.offset != scan.key_line.offset ||
+      place.line != scan.key_line.line) {
+    end_changed(settings);
+  }
+  return copy;
 }
 
 }  // namespace
@@ -86,52 +103,90 @@ std::string read_new_key_line(const ResolvedPath& key_line_file) {
   return std::string(line);
 }
 
-std::string backup_path(std::string_view settings_path) {
-  const std::string_view extension = path_extension(settings_path);
-  std::string backup(settings_path.substr(0, settings_path.size() - extension.size()));
-  backup += ".BAK";
-  return backup;
+std::string sibling_path(std::string_view settings_path, std::string_view extension) {
+  const std::string_view own = path_extension(settings_path);
+  std::string path(settings_path.substr(0, settings_path.size() - own.size()));
+  for (std::size_t i = 0; i < extension.size(); ++i) {
+    const bool small = i < own.size() && own[i] >= 'a' && own[i] <= 'z';
+    path += small ? lower(extension[i]) : upper(extension[i]);
+  }
+  return path;
 }
 
-SettingsRead read_settings_once(const ResolvedPath& settings) {
-  const int from = open_for_reading(settings.host);
-  if (from < 0) end_cannot_open(settings.shown);
-  SettingsRead read;
-  FileStamp after;
-  const int to = create_temporary(settings, read.copy);
-  const bool stamped = stamp_of_open_file(from, read.stamp);
-  const CopyResult copied = copy_file_bytes(from, to, -1);
-  const bool unchanged = stamped && stamp_of_open_file(from, after) && after == read.stamp;
-  close_file(from);
-  const bool kept = copied == CopyResult::DONE && flush_file_to_disk(to);
-  close_file(to);
-  if (copied == CopyResult::READ_FAILED) end_cannot_open(settings.shown);
-  if (!kept) end_unchanged("一時ファイルに書き込めません。");
-  if (!unchanged) end_changed(settings);
-  // The copy is read as the settings file, and spoken of as such; it is
-  // closed before the program may end, so that it can be removed.
-  const KeyLineSearch search = search_key_line(read.copy, read.key_line);
+std::string backup_path(std::string_view settings_path) { return sibling_path(settings_path, ".BAK"); }
+
+std::string lock_path(const std::string& settings_host) {
+  return sibling_path(long_name_path(settings_host), ".LCK");
+}
+
+Lock take_lock(const ResolvedPath& settings) {
+  const std::string lock = lock_path(settings.host);
+  for (int waited = 0;; waited += LOCK_POLL_MILLISECONDS) {
+    bool taken = false;
+    const int handle = create_new_file(lock, taken);
+    if (handle >= 0) {
+      close_file(handle);
+      remove_at_exit(lock);
+      return Lock::TAKEN;
+    }
+    if (!taken) return Lock::NOT_POSSIBLE;
+    if (waited >= LOCK_WAIT_MILLISECONDS) end_lock_held(settings, lock);
+    pause_milliseconds(LOCK_POLL_MILLISECONDS);
+  }
+}
+
+void wait_for_lock(const ResolvedPath& settings) {
+  const std::string lock = lock_path(settings.host);
+  FileStamp stamp;
+  for (int waited = 0; stamp_of_entry(lock, stamp); waited += LOCK_POLL_MILLISECONDS) {
+    if (waited >= LOCK_WAIT_MILLISECONDS) end_lock_held(settings, lock);
+    pause_milliseconds(LOCK_POLL_MILLISECONDS);
+  }
+}
+
+SettingsScan scan_settings(const ResolvedPath& settings) {
+  DosTextReader reader;
+  SettingsScan scan;
+  if (!reader.open(settings.host) || !stamp_of_open_file(reader.handle(), scan.stamp)) {
+    end_cannot_open(settings.shown);
+  }
+  const KeyLineSearch search = search_key_line(reader, scan.key_line);
+  reader.close();
   if (search != KeyLineSearch::FOUND) end_without_key_line(search, settings.shown);
-  return read;
+  return scan;
 }
 
-void discard(const SettingsRead&) { remove_temporaries(); }
+void check_replaceable(const ResolvedPath& settings, const ResolvedPath& backup, bool lock_needed,
+                       Lock lock) {
+  if (!may_create_beside(settings.host) || (lock_needed && lock != Lock::TAKEN)) end_cannot_create();
+  if (!may_write_file(settings.host)) end_unchanged(settings.shown + " には書き込みが許可されていません。");
+  if (!may_replace_entry(backup.host)) {
+    end_unchanged("バックアップファイル " + backup.shown + " を作成できません。");
+  }
+  if (!may_replace_entry(settings.host)) end_unchanged(settings.shown + " を置き換えられません。");
+}
 
-void replace_key_line(const ResolvedPath& settings, const SettingsRead& read,
+void replace_key_line(const ResolvedPath& settings, const SettingsScan& scan,
                       const ResolvedPath& backup, const std::string& new_line) {
+  const std::string copy = copy_settings(settings, scan);
   std::string temporary;
   const int to = create_temporary(settings, temporary);
-  const bool written = write_replaced(read.copy, read.key_line.offset, new_line, to) &&
+  const bool written = write_replaced(copy, scan.key_line.offset, new_line, to) &&
                        flush_file_to_disk(to);
   close_file(to);
   if (!written) end_unchanged("一時ファイルに書き込めません。");
-  FileStamp now;
-  if (!stamp_of_file(settings.host, now) || !(now == read.stamp)) end_changed(settings);
 
+  // From the last look at the settings file on, the run ends as what it
+  // did decides, whatever the user presses.
+  defer_interrupts();
+  FileStamp now;
+  if (!stamp_of_file(settings.host, now) || !(now == scan.stamp)) end_changed(settings);
   std::string moved_aside;
-  switch (replace_keeping_backup(settings.host, temporary, read.copy, backup.host, moved_aside)) {
+  switch (replace_keeping_backup(settings.host, temporary, copy, backup.host, moved_aside)) {
     case ReplaceFailure::NONE:
-      temporaries().clear();  // their names are the settings file's and the backup's now
+      // Their names are the settings file's and the backup's now, or gone.
+      keep_at_exit(copy);
+      keep_at_exit(temporary);
       return;
     case ReplaceFailure::BACKUP:
       end_unchanged("バックアップファイル " + backup.shown + " を作成できません。");
@@ -139,7 +194,8 @@ void replace_key_line(const ResolvedPath& settings, const SettingsRead& read,
       end_unchanged(settings.shown + " を置き換えられません。");
     case ReplaceFailure::NOT_RESTORED:
       // Nothing is removed: every copy of either content stays where it is.
-      temporaries().clear();
+      keep_at_exit(copy);
+      keep_at_exit(temporary);
       end_program("\n" + settings.shown + " を置き換えられず、元に戻せませんでした。元の内容は " +
                       (moved_aside == backup.host ? backup.shown
                                                   : upper_case_bytes(moved_aside) + " と " +

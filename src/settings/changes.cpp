@@ -2,12 +2,21 @@
 
 #include "keys/catalogue.h"
 #include "keys/notation.h"
+#include "settings/key_line.h"
 
 namespace tembo {
 
 namespace {
 
-bool refused(KeyCode present, KeyCode wanted) { return wanted != present && !is_usable_key(wanted); }
+bool refused(KeyCode present, KeyCode wanted) {
+  return wanted != present && (!is_usable_key(wanted) || !has_notation(wanted));
+}
+
+// Where a key's four digits stand in a key line.
+std::size_t digits_offset(int number, bool second) {
+  return KEY_LINE_TAG.size() + 8 * static_cast<std::size_t>(entry_for_number(number).position) +
+         (second ? 4 : 0);
+}
 
 }  // namespace
 
@@ -42,6 +51,21 @@ std::string refused_keys_line(const KeyTable& present, const KeyTable& wanted, i
   line += "\t; ";
   line += entry.description;
   line += '\n';
+  return line;
+}
+
+std::string rewrite_changed_keys(std::string_view present_line, const KeyTable& present,
+                                 const KeyTable& wanted, std::string_view given_line) {
+  std::string line(present_line);
+  for (int number = 1; number <= FUNCTION_COUNT; ++number) {
+    for (const bool second : {false, true}) {
+      const KeyCode now = second ? present[number].second : present[number].first;
+      const KeyCode next = second ? wanted[number].second : wanted[number].first;
+      if (now == next) continue;
+      const std::size_t at = digits_offset(number, second);
+      line.replace(at, 4, given_line.empty() ? code_digits(next) : std::string(given_line.substr(at, 4)));
+    }
+  }
   return line;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keys/key_code.h"
@@ -17,13 +18,21 @@ using NamedSlots = std::array<bool, FUNCTION_COUNT + 1>;
 // the others.
 KeyTable merge_keys(const KeyTable& present, const KeyTable& wanted, const NamedSlots& named);
 
-// The operations, by number, whose new first or second key cannot be
-// pressed (is_usable_key) and is not the key they have now: an odd key
-// that was there already is left as it is.
+// The operations, by number, whose new first or second key is not the key
+// they have now and cannot be pressed (is_usable_key) or would not come
+// back through a definition text (has_notation): an odd key that was there
+// already is left as it is.
 std::vector<int> refused_operations(const KeyTable& present, const KeyTable& wanted);
 
 // One line for an operation's refused keys: " 40:\t第１キー ????\t; ...".
 std::string refused_keys_line(const KeyTable& present, const KeyTable& wanted, int number);
+
+// The key line `present_line`, which holds `present`, with only the digits
+// of the keys that `wanted` changes rewritten; every other byte stays, the
+// case of its digits too. The new digits are those of `given_line` where a
+// key line is given, else small letters.
+std::string rewrite_changed_keys(std::string_view present_line, const KeyTable& present,
+                                 const KeyTable& wanted, std::string_view given_line);
 
 // The operations whose keys change, by number.
 std::vector<int> changed_operations(const KeyTable& present, const KeyTable& wanted);

@@ -64,6 +64,10 @@ KeyLineScan scan_for_key_line(DosTextReader& reader, std::string_view& line) {
 KeyLineSearch search_key_line(const std::string& host_path, KeyLinePlace& place) {
   DosTextReader reader;
   if (!reader.open(host_path)) return KeyLineSearch::CANNOT_OPEN;
+  return search_key_line(reader, place);
+}
+
+KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place) {
   std::string_view line;
   switch (scan_for_key_line(reader, line)) {
     case KeyLineScan::FOUND:

@@ -47,6 +47,8 @@ enum class KeyLineSearch { FOUND, CANNOT_OPEN, MISSING, MALFORMED };
 // Looks for the key line, and closes the file again, whatever it finds.
 // A read error before the key line counts as CANNOT_OPEN.
 KeyLineSearch search_key_line(const std::string& host_path, KeyLinePlace& place);
+// The same in a file that `reader` has open, from where it stands.
+KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place);
 
 // Ends the program for a search that found no usable key line: status 255
 // for a file that cannot be read, 1 for a missing or malformed key line.
