@@ -138,9 +138,10 @@ TEST_F(Apply, ArgumentErrors) {
   scratch.write("MY.SET", settings_around(OLD_LINE));
   scratch.write("MY.TXT", settings_around(OLD_LINE));
   scratch.write("KEY.TXT", NEW_LINE);
+  expect_refused({}, 0, USAGE);
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"MY.SET"}, {"MY.SET", "KEY.TXT", "X"}}) {
-    expect_refused(arguments, 0, USAGE);
+       {std::vector<std::string>{"MY.SET"}, {"MY.SET", "KEY.TXT", "X"}}) {
+    expect_refused(arguments, 255, USAGE);
   }
   expect_refused({"MY.TXT", "KEY.TXT"}, 255, USAGE);
   expect_refused({"MY.SET", "K*.TXT"}, 255, out("\nワイルドカードは指定できません\n"));
@@ -153,11 +154,9 @@ TEST_F(Apply, FailureLeavesTheSettingsFileAsItWas) {
   scratch.write("KEY.TXT", NEW_LINE);
   // A directory where the backup must go: it cannot be replaced.
   std::filesystem::create_directory(scratch.path() + "/MY.BAK");
-  const std::string message =
-      windows_host() ? out("\n" + shown("MY.SET") + " を置き換えられません。設定ファイルは変更していません。\n")
-                     : out("\nバックアップファイル " + shown("MY.BAK") +
-                           " を作成できません。設定ファイルは変更していません。\n");
-  expect_refused({"MY.SET", "KEY.TXT"}, 255, message);
+  expect_refused({"MY.SET", "KEY.TXT"}, 255,
+                 out("\nバックアップファイル " + shown("MY.BAK") +
+                     " を作成できません。設定ファイルは変更していません。\n"));
 }
 
 // Settings-file lines of exactly `size` bytes in all, each but a last

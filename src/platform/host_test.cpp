@@ -59,5 +59,21 @@ TEST_F(Replacement, ReplacementThatCannotTakeThePlace) {
   EXPECT_TRUE(fs::is_directory(path("NEW")));
 }
 
+TEST_F(Replacement, FailureKeepsTheOlderBackup) {
+  write("TARGET.SET", "old");
+  write("OLD", "old");
+  write("TARGET.BAK", "older");
+  fs::create_directory(path("NEW"));
+  std::string aside;
+  EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside),
+            ReplaceFailure::REPLACE);
+  EXPECT_EQ(read("TARGET.SET"), "old");
+  EXPECT_EQ(read("TARGET.BAK"), "older");
+  EXPECT_EQ(read("OLD"), "old");
+  std::size_t names = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory())) ++names;
+  EXPECT_EQ(names, 4u);  // nothing left beside them
+}
+
 }  // namespace
 }  // namespace tembo

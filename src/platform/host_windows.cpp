@@ -9,6 +9,8 @@
 
 #include "platform/host.h"
 #include "platform/host_windows.h"
+#include "platform/leftovers.h"
+#include "platform/path.h"
 
 namespace tembo {
 
@@ -21,9 +23,64 @@ HANDLE open_handle(const std::string& host_path) {
                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Where the last component of `path` begins: after its last separator,
+// never the second byte of a double-byte character (表 is 0x95 0x5C).
+std::size_t last_component(const std::string& path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(path[i]);
+    if (is_shift_jis_lead_byte(byte) && i + 1 < path.size()) {
+      ++i;
+    } else if (byte == '\\' || byte == '/') {
+      start = i + 1;
+    }
+  }
+  return start;
+}
+
 std::string directory_of(const std::string& path) {
-  const std::size_t separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? std::string(".") : path.substr(0, separator + 1);
+  const std::size_t start = last_component(path);
+  return start == 0 ? std::string(".") : path.substr(0, start);
+}
+
+bool is_directory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Removes a file even when it is read-only.
+void delete_file(const std::string& path) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(path.c_str());
+}
+
+// A free name beside `path`: made by the system, then given up.
+bool free_name_beside(const std::string& path, std::string& name) {
+  char buffer[MAX_PATH];
+  if (GetTempFileNameA(directory_of(path).c_str(), "tmb", 0, buffer) == 0) return false;
+  DeleteFileA(buffer);
+  name = buffer;
+  return true;
+}
+
+// The older backup under a free name beside it, so that it can be put back
+// when the target is not replaced; `stash` stays empty when there is none.
+bool stash_older_backup(const std::string& backup, std::string& stash, MoveFileFunction move) {
+  if (!exists(backup)) return true;
+  std::string name;
+  if (!free_name_beside(backup, name) || !move(backup.c_str(), name.c_str())) return false;
+  stash = name;
+  return true;
+}
+
+// The older backup back under its name, in place of a new one.
+void put_back_older_backup(const std::string& stash, const std::string& backup,
+                           MoveFileFunction move) {
+  if (stash.empty()) return;
+  delete_file(backup);
+  move(stash.c_str(), backup.c_str());
 }
 
 // The file's content on the disk itself.
@@ -134,24 +191,42 @@ bool is_readable_regular_file(const std::string& host_path) {
 
 namespace {
 
-FileStamp stamp_of(const struct _stati64& status) {
-  return {static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtime), 0};
+FileStamp stamp_of(const BY_HANDLE_FILE_INFORMATION& information) {
+  const auto wide = [](DWORD high, DWORD low) {
+    return static_cast<std::uint64_t>(high) << 32 | low;
+  };
+  return {information.dwVolumeSerialNumber,
+          wide(information.nFileIndexHigh, information.nFileIndexLow),
+          static_cast<std::int64_t>(wide(information.nFileSizeHigh, information.nFileSizeLow)),
+          static_cast<std::int64_t>(wide(information.ftLastWriteTime.dwHighDateTime,
+                                         information.ftLastWriteTime.dwLowDateTime)),
+          0, information.nNumberOfLinks};
+}
+
+bool stamp_of_handle(HANDLE handle, FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information)) {
+    return false;
+  }
+  stamp = stamp_of(information);
+  return true;
 }
 
 }  // namespace
 
 bool stamp_of_open_file(int handle, FileStamp& stamp) {
-  struct _stati64 status;
-  if (_fstati64(handle, &status) != 0) return false;
-  stamp = stamp_of(status);
-  return true;
+  return stamp_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(handle)), stamp);
 }
 
 bool stamp_of_file(const std::string& host_path, FileStamp& stamp) {
-  struct _stati64 status;
-  if (_stati64(host_path.c_str(), &status) != 0) return false;
-  stamp = stamp_of(status);
-  return true;
+  const HANDLE handle = open_handle(host_path);
+  const bool stamped = stamp_of_handle(handle, stamp);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  return stamped;
+}
+
+bool stamp_of_entry(const std::string& host_path, FileStamp& stamp) {
+  return stamp_of_file(host_path, stamp);
 }
 
 bool symbolic_link_target(const std::string&, std::string&) {
@@ -209,34 +284,60 @@ int create_file_beside(const std::string& target, std::string& temporary) {
   return fd;
 }
 
+int create_new_file(const std::string& path, bool& taken) {
+  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+            (error == ERROR_ACCESS_DENIED && exists(path));
+    return -1;
+  }
+  taken = false;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    DeleteFileA(path.c_str());
+  }
+  return fd;
+}
+
 bool write_file_bytes(int handle, const char* data, std::size_t size) {
   return write_raw(handle, data, size);
 }
 
 bool flush_file_to_disk(int handle) { return _commit(handle) == 0; }
 
-
 ReplaceFailure replace_by_copy_and_move(const std::string& target,
                                         const std::string& replacement,
                                         const std::string& old_copy, const std::string& backup,
                                         std::string& moved_aside, MoveFileFunction move) {
+  std::string stash;
+  if (is_directory(backup) || !stash_older_backup(backup, stash, move)) return ReplaceFailure::BACKUP;
   if (!CopyFileA(old_copy.c_str(), backup.c_str(), FALSE) || !flush_named_file(backup)) {
+    put_back_older_backup(stash, backup, move);
+    if (stash.empty()) DeleteFileA(backup.c_str());
     return ReplaceFailure::BACKUP;
   }
-  // A free name beside the target: made by the system, then given up.
-  char aside[MAX_PATH];
-  if (GetTempFileNameA(directory_of(target).c_str(), "tmb", 0, aside) == 0) {
+  // Undoes the new backup: the target is as it was.
+  const auto undone = [&] {
+    if (stash.empty()) {
+      DeleteFileA(backup.c_str());
+    } else {
+      put_back_older_backup(stash, backup, move);
+    }
     return ReplaceFailure::REPLACE;
-  }
-  DeleteFileA(aside);
-  if (!move(target.c_str(), aside)) return ReplaceFailure::REPLACE;
+  };
+  std::string aside;
+  if (!free_name_beside(target, aside) || !move(target.c_str(), aside.c_str())) return undone();
   if (!move(replacement.c_str(), target.c_str())) {
-    if (move(aside, target.c_str())) return ReplaceFailure::REPLACE;
+    if (move(aside.c_str(), target.c_str())) return undone();
     moved_aside = aside;
     return ReplaceFailure::NOT_RESTORED;
   }
-  DeleteFileA(aside);
+  DeleteFileA(aside.c_str());
   DeleteFileA(old_copy.c_str());
+  if (!stash.empty()) delete_file(stash);
   return ReplaceFailure::NONE;
 }
 
@@ -244,17 +345,24 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
                                       const std::string& old_copy, const std::string& backup,
                                       std::string& moved_aside) {
   // The system's own replacement keeps the target's attributes, and moves
-  // its old content to the backup name, replacing an older backup.
+  // its old content to the backup name. An older backup waits under a free
+  // name until the target is replaced.
   static const ReplaceFileFunction replace_file = system_replace_file();
   if (replace_file == nullptr) {
     return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside);
   }
+  std::string stash;
+  if (is_directory(backup) || !stash_older_backup(backup, stash, MoveFileA)) {
+    return ReplaceFailure::BACKUP;
+  }
   if (replace_file(target.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
     DeleteFileA(old_copy.c_str());  // the system moved the target itself to the backup
+    if (!stash.empty()) delete_file(stash);
     return ReplaceFailure::NONE;
   }
   switch (GetLastError()) {
     case ERROR_CALL_NOT_IMPLEMENTED:  // exported, but not on this system
+      put_back_older_backup(stash, backup, MoveFileA);
       return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside);
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
       // The old content is under the backup name only: give the target its
@@ -264,13 +372,92 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
         moved_aside = backup;
         return ReplaceFailure::NOT_RESTORED;
       }
+      put_back_older_backup(stash, backup, MoveFileA);
       return ReplaceFailure::REPLACE;
     default:
+      // A backup made before the failure goes; the target is as it was.
+      if (exists(target)) {
+        if (stash.empty()) {
+          DeleteFileA(backup.c_str());
+        } else {
+          put_back_older_backup(stash, backup, MoveFileA);
+        }
+      }
       return ReplaceFailure::REPLACE;
   }
 }
 
+bool may_create_beside(const std::string& target) { return is_directory(directory_of(target)); }
+
+bool may_write_file(const std::string& host_path) {
+  const DWORD attributes = GetFileAttributesA(host_path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool may_replace_entry(const std::string& host_path) {
+  const DWORD attributes = GetFileAttributesA(host_path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string long_name_path(const std::string& host_path) {
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(host_path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return host_path;
+  FindClose(search);
+  return host_path.substr(0, last_component(host_path)) + found.cFileName;
+}
+
+void pause_milliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
 bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+void remove_path_now(const char* path) { DeleteFileA(path); }
+
+namespace {
+
+// The console's interrupts come on a thread of their own. Before
+// defer_interrupts one ends the program; after it they are ignored.
+enum class Interrupts { END_THE_RUN, ENDING, WAIT };
+CRITICAL_SECTION interrupt_lock;
+Interrupts interrupts = Interrupts::END_THE_RUN;
+std::string interrupt_message;
+bool guarded = false;
+
+constexpr UINT STATUS_INTERRUPTED = 0xC000013A;  // STATUS_CONTROL_C_EXIT, as Ctrl-C ends a program
+
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  EnterCriticalSection(&interrupt_lock);
+  const bool end = interrupts == Interrupts::END_THE_RUN;
+  if (end) interrupts = Interrupts::ENDING;
+  LeaveCriticalSection(&interrupt_lock);
+  if (!end) return TRUE;
+  remove_leftovers();
+  write_bytes(Stream::STANDARD_ERROR, interrupt_message.data(), interrupt_message.size());
+  ExitProcess(STATUS_INTERRUPTED);
+}
+
+}  // namespace
+
+void guard_interrupts(std::string_view message) {
+  interrupt_message = message;
+  InitializeCriticalSection(&interrupt_lock);
+  guarded = true;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void defer_interrupts() {
+  if (!guarded) return;
+  EnterCriticalSection(&interrupt_lock);
+  const bool ending = interrupts == Interrupts::ENDING;
+  interrupts = Interrupts::WAIT;
+  LeaveCriticalSection(&interrupt_lock);
+  if (ending) Sleep(INFINITE);  // the interrupt's thread ends the program
+}
 
 bool write_bytes(Stream stream, const char* data, std::size_t size) {
   const int fd = stream == Stream::STANDARD_OUTPUT ? 1 : 2;

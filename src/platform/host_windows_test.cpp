@@ -53,7 +53,19 @@ TEST_F(CopyAndMove, ReplacesAndKeepsTheBackup) {
   EXPECT_EQ(read("TARGET.SET"), "new");
   EXPECT_EQ(read("TARGET.BAK"), "old");
   EXPECT_EQ(names(), (std::set<std::string>{"TARGET.BAK", "TARGET.SET"}));
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(calls, 3);  // the older backup aside, the target aside, the new file in
+}
+
+TEST_F(CopyAndMove, FailureKeepsTheOlderBackup) {
+  write("TARGET.BAK", "older");
+  for (const std::set<int>& moves : {std::set<int>{1}, {2}, {3}}) {
+    failing = moves;
+    calls = 0;
+    EXPECT_NE(replace(), ReplaceFailure::NONE);
+    EXPECT_EQ(read("TARGET.SET"), "old");
+    EXPECT_EQ(read("TARGET.BAK"), "older");
+    EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.BAK", "TARGET.SET"}));
+  }
 }
 
 TEST_F(CopyAndMove, BackupThatCannotBeMade) {
