@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "definition/reader.h"
+#include "keys/notation.h"
 #include "dos_text_model.h"
 #include "platform/dos_text.h"
 
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (piece.back() == '\n') {
       const tembo::DefinitionLine unended = tembo::parse_definition_line(piece.substr(0, piece.size() - 1));
       if (!piece.starts_with(';') && (unended.fault != line.fault || unended.keys != line.keys ||
-                                      unended.number != line.number)) {
+                                      unended.number != line.number || unended.unread != line.unread)) {
         std::abort();
       }
     }
@@ -37,6 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (line.assigns) {
       if (line.number < 0 || line.number > tembo::FUNCTION_COUNT) std::abort();
+      // The tokens stand where the line says, and read as its keys.
+      if (line.first_at + line.first_size > piece.size() ||
+          line.second_at + line.second_size > piece.size() ||
+          tembo::parse_key_notation(piece.substr(line.first_at, line.first_size)) != line.keys.first ||
+          tembo::parse_key_notation(piece.substr(line.second_at, line.second_size)) != line.keys.second) {
+        std::abort();
+      }
+      // A number of digits alone names an operation, or none.
+      if (line.unread != tembo::Unread::NOT_AN_OPERATION && (line.number < 1)) std::abort();
       table[line.number] = line.keys;
     }
   }
