@@ -80,18 +80,18 @@ TEST_F(CopyAndMove, TargetThatCannotBeMovedAside) {
   failing = {1};
   EXPECT_EQ(replace(), ReplaceFailure::REPLACE);
   EXPECT_EQ(read("TARGET.SET"), "old");
-  EXPECT_EQ(read("TARGET.BAK"), "old");
   EXPECT_EQ(read("NEW"), "new");
-  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.BAK", "TARGET.SET"}));
+  // The backup made for it is gone again: a failed run writes nothing.
+  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.SET"}));
 }
 
 TEST_F(CopyAndMove, ReplacementThatCannotTakeTheNameIsUndone) {
   failing = {2};
   EXPECT_EQ(replace(), ReplaceFailure::REPLACE);
   EXPECT_EQ(read("TARGET.SET"), "old");
-  EXPECT_EQ(read("TARGET.BAK"), "old");
   EXPECT_EQ(read("NEW"), "new");
-  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.BAK", "TARGET.SET"}));
+  // The backup made for it is gone again: a failed run writes nothing.
+  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.SET"}));
 }
 
 TEST_F(CopyAndMove, TargetThatCannotBeMovedBackIsNamed) {
