@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (piece.back() == '\n') {
       const tembo::DefinitionLine unended = tembo::parse_definition_line(piece.substr(0, piece.size() - 1));
       if (!piece.starts_with(';') && (unended.fault != line.fault || unended.keys != line.keys ||
-                                      unended.number != line.number || unended.unread != line.unread)) {
+                                      unended.number != line.number)) {
         std::abort();
       }
     }
@@ -45,8 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           tembo::parse_key_notation(piece.substr(line.second_at, line.second_size)) != line.keys.second) {
         std::abort();
       }
-      // A number of digits alone names an operation, or none.
-      if (line.unread != tembo::Unread::NOT_AN_OPERATION && (line.number < 1)) std::abort();
+      // A number of digits alone names an operation, or none; the line end
+      // changes nothing of it.
+      const tembo::Unread why = tembo::unread_fault(piece, line);
+      if (why != tembo::Unread::NOT_AN_OPERATION && line.number < 1) std::abort();
+      if (piece.back() == '\n' && !piece.starts_with(';') &&
+          tembo::unread_fault(piece.substr(0, piece.size() - 1), line) != why) {
+        std::abort();
+      }
       table[line.number] = line.keys;
     }
   }

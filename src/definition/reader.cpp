@@ -101,15 +101,7 @@ DefinitionLine parse_fields(const char* const line) {
   result.first_size = first.size();
   result.second_at = second.data() - line;
   result.second_size = second.size();
-  // The function number as a person writes it: ASCII digits between blanks.
-  const char* digits = skip(line, BLANK);
-  const char* past = digits;
-  while (is_digit(*past)) ++past;
-  if (past == digits || skip(past, BLANK) != colon || number < 1) {
-    result.unread = Unread::NOT_AN_OPERATION;
-  } else if (!is_stop(*skip(at, BLANK))) {
-    result.unread = Unread::TEXT_AFTER_KEYS;
-  }
+  result.colon_at = colon - line;
   return result;
 }
 
@@ -121,6 +113,25 @@ DefinitionLine parse_fields(const char* const line) {
 }
 
 }  // namespace
+
+Unread unread_fault(std::string_view piece, const DefinitionLine& read) {
+  // The function number as a person writes it: ASCII digits between blanks.
+  const std::string ended = std::string(piece.substr(0, read.second_at + read.second_size)) + '\n';
+  const char* const line = ended.c_str();
+  const char* digits = skip(line, BLANK);
+  const char* past = digits;
+  while (is_digit(*past)) ++past;
+  if (past == digits || skip(past, BLANK) != line + read.colon_at || read.number < 1) {
+    return Unread::NOT_AN_OPERATION;
+  }
+  // After the second key, a comment or the line end.
+  const std::string_view rest = piece.substr(read.second_at + read.second_size);
+  const std::size_t next = rest.find_first_not_of(" \t");
+  if (next != std::string_view::npos && rest[next] != ';' && rest[next] != '\n') {
+    return Unread::TEXT_AFTER_KEYS;
+  }
+  return Unread::NONE;
+}
 
 DefinitionLine parse_definition_line(std::string_view line) {
   if (!line.empty() && line.front() == ';') return {};
@@ -200,7 +211,7 @@ void read_strictly(const ResolvedPath& path, long long line_number, std::string_
   const std::size_t cr = piece.find('\r');
   if (cr != std::string_view::npos) return unread(Unread::LONE_CR);
   if (!read.assigns) return;
-  if (read.unread != Unread::NONE) return unread(read.unread);
+  if (const Unread why = unread_fault(piece, read); why != Unread::NONE) return unread(why);
   KeyAssignment keys = read.keys;
   if (strict.present) {
     const KeyAssignment& now = (*strict.present)[read.number];

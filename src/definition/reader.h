@@ -75,9 +75,8 @@ struct DefinitionLine {
   bool assigns = false;  // false for a comment line
   int number = 0;
   KeyAssignment keys;
-  // Where the two key tokens stand in the line.
-  std::size_t first_at = 0, first_size = 0, second_at = 0, second_size = 0;
-  Unread unread = Unread::NONE;  // NOT_AN_OPERATION or TEXT_AFTER_KEYS
+  // Where the ':' after the number and the two key tokens stand in the line.
+  std::size_t colon_at = 0, first_at = 0, first_size = 0, second_at = 0, second_size = 0;
 };
 
 // Reads one piece of a definition text, its line end included if it has one.
@@ -86,6 +85,10 @@ DefinitionLine parse_definition_line(std::string_view line);
 // Reads one piece into `table`: a comment changes nothing, an assignment
 // replaces its slot, a faulty line changes nothing and says why.
 LineFault read_definition_line(std::string_view line, KeyTable& table);
+
+// For a line that assigns keys: why a reader that must not pass over what a
+// person wrote cannot take it (NOT_AN_OPERATION, TEXT_AFTER_KEYS), or NONE.
+Unread unread_fault(std::string_view piece, const DefinitionLine& read);
 
 // The message for a fault, as written to standard error.
 std::string_view line_fault_message(LineFault fault);
