@@ -137,6 +137,11 @@ void keep_at_exit(const std::string& path);
 // interrupted. A reader of standard output or error that went away makes
 // the write fail; it does not end the program.
 void guard_interrupts(std::string_view message);
+// While held, an interrupt waits, so that a file made is listed for removal
+// before an interrupt can come (and another run's file, which the making
+// found, is never removed).
+void hold_interrupts();
+void release_interrupts();
 // From here to the end of the program an interrupt waits, and is dropped
 // when the program ends: what follows is decided whatever the user presses.
 void defer_interrupts();

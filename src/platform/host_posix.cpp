@@ -380,11 +380,28 @@ void guard_interrupts(std::string_view message) {
   }
 }
 
-void defer_interrupts() {
+namespace {
+
+bool deferred = false;
+
+void block_interrupts(int how) {
   sigset_t interrupts;
   sigemptyset(&interrupts);
   for (int number : INTERRUPTS) sigaddset(&interrupts, number);
-  sigprocmask(SIG_BLOCK, &interrupts, nullptr);
+  sigprocmask(how, &interrupts, nullptr);
+}
+
+}  // namespace
+
+void hold_interrupts() { block_interrupts(SIG_BLOCK); }
+
+void release_interrupts() {
+  if (!deferred) block_interrupts(SIG_UNBLOCK);
+}
+
+void defer_interrupts() {
+  deferred = true;
+  block_interrupts(SIG_BLOCK);
 }
 
 bool write_bytes(Stream stream, const char* data, std::size_t size) {

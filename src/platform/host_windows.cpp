@@ -450,6 +450,15 @@ void guard_interrupts(std::string_view message) {
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
+// The console's thread waits to enter while the main thread holds it.
+void hold_interrupts() {
+  if (guarded) EnterCriticalSection(&interrupt_lock);
+}
+
+void release_interrupts() {
+  if (guarded) LeaveCriticalSection(&interrupt_lock);
+}
+
 void defer_interrupts() {
   if (!guarded) return;
   EnterCriticalSection(&interrupt_lock);

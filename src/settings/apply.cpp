@@ -30,11 +30,23 @@ constexpr int LOCK_POLL_MILLISECONDS = 50;
 char upper(char byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
 char lower(char byte) { return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte; }
 
+// An interrupt waits while the files of a step are made and listed.
+struct InterruptsHeld {
+  InterruptsHeld() { hold_interrupts(); }
+  ~InterruptsHeld() { release_interrupts(); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
 // A new file beside the settings file, removed when the program ends.
 int create_temporary(const ResolvedPath& settings, std::string& path) {
-  const int handle = create_file_beside(settings.host, path);
+  int handle = -1;
+  {
+    const InterruptsHeld held;
+    handle = create_file_beside(settings.host, path);
+    if (handle >= 0) remove_at_exit(path);
+  }
   if (handle < 0) end_cannot_create();
-  remove_at_exit(path);
   return handle;
 }
 
@@ -123,10 +135,14 @@ Lock take_lock(const ResolvedPath& settings) {
   const std::string lock = lock_path(settings.host);
   for (int waited = 0;; waited += LOCK_POLL_MILLISECONDS) {
     bool taken = false;
-    const int handle = create_new_file(lock, taken);
+    int handle = -1;
+    {
+      const InterruptsHeld held;
+      handle = create_new_file(lock, taken);
+      if (handle >= 0) remove_at_exit(lock);
+    }
     if (handle >= 0) {
       close_file(handle);
-      remove_at_exit(lock);
       return Lock::TAKEN;
     }
     if (!taken) return Lock::NOT_POSSIBLE;
