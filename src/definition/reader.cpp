@@ -175,10 +175,14 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // A key as written: tembo's own text for the present key keeps the present
 // code, which may read back as another (0x2008 is written "H").
-KeyCode kept_or_read(std::string_view token, KeyCode present, KeyCode read) {
-  std::string written = format_key_code(present);
+std::string written_key(KeyCode code) {
+  std::string written = format_key_code(code);
   while (!written.empty() && written.back() == ' ') written.pop_back();
-  return token == written ? present : read;
+  return written;
+}
+
+KeyCode kept_or_read(std::string_view token, KeyCode present, KeyCode read) {
+  return token == written_key(present) ? present : read;
 }
 
 // True when `piece` is the line that tembo writes for operation `number`
@@ -196,7 +200,7 @@ bool is_written_line(std::string_view piece, const KeyTable& present, int& numbe
          piece == entry_line(entry_for_number(number), present[number]);
 }
 
-// One piece for tembo-apply: what it assigns, or why it is passed over.
+// One line for tembo-apply: what it assigns, or why it is passed over.
 void read_strictly(const ResolvedPath& path, long long line_number, std::string_view piece,
                    KeyTable& table, StrictReading& strict) {
   const auto unread = [&](Unread why) { strict.unread.push_back({line_number, std::string(piece), why}); };
@@ -208,18 +212,63 @@ void read_strictly(const ResolvedPath& path, long long line_number, std::string_
   }
   const DefinitionLine read = parse_definition_line(piece);
   if (read.fault != LineFault::NONE) end_with_fault(path, read.fault, line_number, piece);
-  const std::size_t cr = piece.find('\r');
-  if (cr != std::string_view::npos) return unread(Unread::LONE_CR);
+  if (piece.find('\r') != std::string_view::npos) return unread(Unread::LONE_CR);
   if (!read.assigns) return;
   if (const Unread why = unread_fault(piece, read); why != Unread::NONE) return unread(why);
+  static constexpr KeyAssignment NONE_PRESENT{};
+  const KeyAssignment& now = strict.present ? (*strict.present)[read.number] : NONE_PRESENT;
+  const std::string_view first = piece.substr(read.first_at, read.first_size);
+  const std::string_view second = piece.substr(read.second_at, read.second_size);
   KeyAssignment keys = read.keys;
   if (strict.present) {
-    const KeyAssignment& now = (*strict.present)[read.number];
-    keys.first = kept_or_read(piece.substr(read.first_at, read.first_size), now.first, keys.first);
-    keys.second = kept_or_read(piece.substr(read.second_at, read.second_size), now.second, keys.second);
+    keys.first = kept_or_read(first, now.first, keys.first);
+    keys.second = kept_or_read(second, now.second, keys.second);
+  }
+  // A key that is kept was written as tembo writes it; any other must be
+  // wholly a key, with nothing the reader would pass over.
+  const auto whole_or_kept = [&](std::string_view token, KeyCode present) {
+    return (strict.present && token == written_key(present)) || is_whole_notation(token);
+  };
+  if (!whole_or_kept(first, now.first) || !whole_or_kept(second, now.second)) {
+    return unread(Unread::MALFORMED_KEY);
   }
   table[read.number] = keys;
   strict.sources[read.number] = {line_number, std::string(piece)};
+}
+
+// The whole text for tembo-apply: lines counted as an editor counts them,
+// a line longer than one piece named once and not read, and what a
+// Ctrl-Z hides named too.
+KeyTable read_strictly(DosTextReader& reader, const ResolvedPath& path, StrictReading& strict) {
+  KeyTable table{};
+  long long line_number = 1;
+  std::string_view piece;
+  std::string held;        // a piece kept while the reader looks further
+  bool continues = false;  // the next piece goes on the same line
+  bool first_piece = true;
+  while (reader.next_piece(DEFINITION_LINE_BUFFER - 1, piece)) {
+    if (first_piece && piece.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+      piece.remove_prefix(BYTE_ORDER_MARK.size());
+    }
+    first_piece = false;
+    const bool ended = !piece.empty() && piece.back() == '\n';
+    const bool continued = continues;
+    continues = false;
+    if (!ended && piece.size() == DEFINITION_LINE_BUFFER - 1) {
+      held.assign(piece);
+      piece = held;
+      continues = !reader.at_end_of_file();
+    }
+    if (continues && !continued) {
+      strict.unread.push_back({line_number, std::string(piece), Unread::TOO_LONG});
+    } else if (!continued) {
+      read_strictly(path, line_number, piece, table, strict);
+    }
+    if (ended) ++line_number;
+  }
+  if (reader.failed()) end_cannot_open(path.shown);
+  if (reader.text_after_ctrl_z()) strict.unread.push_back({line_number, std::string(), Unread::AFTER_CTRL_Z});
+  return table;
 }
 
 }  // namespace
@@ -229,36 +278,15 @@ KeyTable read_definition_file(const ResolvedPath& path, StrictReading* strict) {
   if (!reader.open(path.host)) {
     end_cannot_open(path.shown);
   }
+  if (strict) return read_strictly(reader, path, *strict);
   KeyTable table{};
   long long line_number = 0;  // a file of billions of lines must not overflow it
   std::string_view piece;
-  std::string held;        // a piece kept while the reader looks further
-  bool continues = false;  // the piece goes on a line begun in an earlier one
   while (reader.next_piece(DEFINITION_LINE_BUFFER - 1, piece)) {
     ++line_number;
     if (line_number == 1 && piece.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
       // Notepad writes one; no DOS editor does.
       piece.remove_prefix(BYTE_ORDER_MARK.size());
-    }
-    if (strict) {
-      const bool ended = !piece.empty() && piece.back() == '\n';
-      const bool was_continued = continues;
-      continues = false;
-      if (!ended && piece.size() == DEFINITION_LINE_BUFFER - 1) {
-        held.assign(piece);
-        piece = held;
-        continues = !reader.at_end_of_file();
-      }
-      if (was_continued || continues) {
-        // Read as tembo reads it, for tembo's own faults; the line is
-        // named once, by its first piece.
-        const DefinitionLine read = parse_definition_line(piece);
-        if (read.fault != LineFault::NONE) end_with_fault(path, read.fault, line_number, piece);
-        if (!was_continued) strict->unread.push_back({line_number, std::string(piece), Unread::TOO_LONG});
-        continue;
-      }
-      read_strictly(path, line_number, piece, table, *strict);
-      continue;
     }
     const DefinitionLine read = parse_definition_line(piece);
     if (read.fault != LineFault::NONE) end_with_fault(path, read.fault, line_number, piece);

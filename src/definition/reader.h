@@ -38,6 +38,8 @@ enum class Unread {
   TEXT_AFTER_KEYS,   // the second key is followed by more than a comment
   LONE_CR,           // a CR that ends no line: CR-only line ends
   TOO_LONG,          // longer than one piece of the line buffer
+  MALFORMED_KEY,     // a key with more than its notation ("[BS]x", "[BS")
+  AFTER_CTRL_Z,      // text after the Ctrl-Z that ends the file
 };
 
 struct UnreadLine {
@@ -50,7 +52,9 @@ struct UnreadLine {
 // tembo's rules: a key written exactly as tembo writes the operation's
 // present key, and a whole line exactly as tembo writes it for the present
 // keys, keep the present codes; every line that is no comment and names no
-// operation is listed.
+// operation is listed. Lines are counted as an editor counts them: a line
+// longer than one piece is one line, named by its first piece, and none of
+// it is read.
 struct StrictReading {
   const KeyTable* present = nullptr;  // the settings file's keys now
   DefinitionSources sources;          // where each operation was named

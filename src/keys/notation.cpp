@@ -120,6 +120,17 @@ KeyCode parse_key_notation(std::string_view token) {
   return make_key_code(modifier, 0);  // not reached: a prefix needs a byte after it
 }
 
+bool is_whole_notation(std::string_view token) {
+  if (!token.empty() && token.front() == '-') return token == "--";
+  std::size_t at = 0;
+  while (at + 1 < token.size() && (token[at] == '\\' || token[at] == '^')) ++at;
+  if (at + 1 < token.size() && token[at] == '[') {
+    // A name of one byte at least, and the closing bracket last.
+    return token.back() == ']' && token[at + 1] != ']' && token.find(']', at + 1) == token.size() - 1;
+  }
+  return at + 1 == token.size();
+}
+
 std::string format_key_code(KeyCode code) {
   if (code == KEY_UNDEFINED) return "--  ";
   const std::uint8_t modifier = code >> 8;

@@ -13,6 +13,12 @@ namespace tembo {
 // unknown bracketed name gives number 0 with KEY_FLAG_FUNCTION.
 KeyCode parse_key_notation(std::string_view token);
 
+// True when the whole token is one notation as the legend writes it, with
+// nothing that the reader would pass over: "--"; prefixes, then a character
+// key or a bracketed name closed by the token's last byte. ("[BS]x",
+// "[BS", "---" and "[]BS]" read as keys, but are not whole.)
+bool is_whole_notation(std::string_view token);
+
 // Writes a key code as its notation, at most 8 bytes.
 std::string format_key_code(KeyCode code);
 

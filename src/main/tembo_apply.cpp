@@ -92,6 +92,8 @@ void refuse_unread_lines(const ResolvedPath& file, const std::vector<UnreadLine>
       case Unread::TEXT_AFTER_KEYS: message += "  （第２キーの後ろに書けるのは ; で始まるコメントだけです）\n"; break;
       case Unread::LONE_CR: message += "  （改行が CR だけです。改行は CR LF にしてください）\n"; break;
       case Unread::TOO_LONG: message += "  （１行が 511 バイトを超えています）\n"; break;
+      case Unread::MALFORMED_KEY: message += "  （キーは凡例のとおりに書いてください。余分な文字や閉じていない [ があります）\n"; break;
+      case Unread::AFTER_CTRL_Z: message += "  （Ctrl-Z（1AH）の後ろは読まれません。Ctrl-Z を消してください）\n"; break;
       case Unread::NONE: break;
     }
   }
@@ -160,6 +162,20 @@ void refuse_backup_in_the_way(const ResolvedPath& settings, const ResolvedPath& 
   }
 }
 
+// The full path is made by name, so "link/.." is the directory that holds
+// the link; the system takes it to the link's parent instead. The file
+// that tembo-apply reads or writes must be the one that the user named.
+void refuse_another_file(const char* typed, const ResolvedPath& resolved) {
+  FileStamp named;
+  FileStamp found;
+  if (stamp_of_file(resolved.host, found) && (!stamp_of_file(typed, named) || !same_file(named, found))) {
+    end_program("\n" + std::string(typed) + " は、名前の上でたどった " + resolved.shown +
+                    " とは別のファイルです。シンボリックリンクのディレクトリの後に .. を書かずに指定してください。"
+                    "設定ファイルは変更していません。\n",
+                STATUS_ERROR);
+  }
+}
+
 // The changes, one line each, and their count.
 std::string change_report(const KeyTable& present, const KeyTable& wanted,
                           const std::vector<int>& changed, std::string_view count_text) {
@@ -183,6 +199,8 @@ int run_tembo_apply(int argc, char** argv) {
     print_apply_banner_and_usage();
     return STATUS_ERROR;
   }
+  refuse_another_file(arguments.names[0], settings);
+  refuse_another_file(arguments.names[1], keys_file);
   // A link is kept: the file it leads to, which the input method reads, is
   // the one replaced, in its own directory, and its backup stands beside it.
   std::string link_shown;

@@ -53,6 +53,7 @@ bool DosTextReader::open(const std::string& host_path) {
   begin_ = end_ = 0;
   at_end_ = handle_ < 0;
   failed_ = false;
+  ctrl_z_ = after_ctrl_z_ = false;
   return handle_ >= 0;
 }
 
@@ -76,6 +77,9 @@ void DosTextReader::fill(std::size_t wanted) {
     }
     // A Ctrl-Z ends the file: nothing after it is read.
     if (const char* z = static_cast<const char*>(std::memchr(buffer_ + end_, CTRL_Z, count))) {
+      const char* const stop = buffer_ + end_ + count;
+      ctrl_z_ = true;
+      after_ctrl_z_ = std::find_if(z, stop, [](char byte) { return byte != CTRL_Z; }) != stop;
       end_ = z - buffer_;
       at_end_ = true;
     } else {
@@ -106,6 +110,17 @@ bool DosTextReader::next_piece(std::size_t max_bytes, std::string_view& piece) {
   begin_ += raw;
   piece = std::string_view(p, length);
   return true;
+}
+
+bool DosTextReader::text_after_ctrl_z() {
+  if (!ctrl_z_ || after_ctrl_z_ || handle_ < 0) return after_ctrl_z_;
+  char block[4096];
+  for (long count; (count = read_bytes(handle_, block, sizeof block)) > 0;) {
+    if (std::find_if(block, block + count, [](char byte) { return byte != CTRL_Z; }) != block + count) {
+      return after_ctrl_z_ = true;
+    }
+  }
+  return false;
 }
 
 bool DosTextReader::at_end_of_file() {

@@ -38,6 +38,11 @@ class DosTextReader {
   // True when reading the file failed: what was read is not all of it.
   bool failed() const { return failed_; }
 
+  // True when a Ctrl-Z ended the file and bytes other than more Ctrl-Z
+  // follow it: text that a DOS reader never sees. Reads the rest of the
+  // file to tell; call it at the end.
+  bool text_after_ctrl_z();
+
   // Where in the file the last piece began, counted in raw bytes. A piece's
   // bytes stand in the file as they are, but for a CR before its final LF.
   std::uint64_t piece_offset() const { return piece_offset_; }
@@ -53,6 +58,8 @@ class DosTextReader {
   std::size_t end_ = 0;
   bool at_end_ = false;  // nothing more to read from the file
   bool failed_ = false;
+  bool ctrl_z_ = false;        // a Ctrl-Z ended the file
+  bool after_ctrl_z_ = false;  // and another byte followed it in its block
   char buffer_[BUFFER_BYTES];
 };
 

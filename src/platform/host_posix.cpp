@@ -293,24 +293,38 @@ bool may_write_file(const std::string& host_path) {
   return faccessat(AT_FDCWD, host_path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+namespace {
+
+// True for a file or directory that no one may rename or remove entries of:
+// immutable, or append-only (Linux's attributes).
+bool is_fixed(const std::string& path, int open_flags) {
+#ifdef __linux__
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | open_flags);
+  int flags = 0;
+  const bool fixed = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+  if (fd >= 0) ::close(fd);
+  return fixed;
+#else
+  (void)path, (void)open_flags;
+  return false;
+#endif
+}
+
+}  // namespace
+
 bool may_replace_entry(const std::string& host_path) {
+  const std::string directory_path = directory_of(host_path);
+  struct stat directory;
+  if (stat(directory_path.c_str(), &directory) != 0 || is_fixed(directory_path, O_DIRECTORY)) {
+    return false;
+  }
   struct stat status;
   if (lstat(host_path.c_str(), &status) != 0) return errno == ENOENT;
   if (S_ISDIR(status.st_mode)) return false;
-#ifdef __linux__
-  if (S_ISREG(status.st_mode)) {
-    const int fd = open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    int flags = 0;
-    const bool fixed = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                       (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-    if (fd >= 0) ::close(fd);
-    if (fixed) return false;
-  }
-#endif
+  if (S_ISREG(status.st_mode) && is_fixed(host_path, 0)) return false;
   // In a sticky directory only the file's owner, the directory's owner and
   // root may rename or remove it.
-  struct stat directory;
-  if (stat(directory_of(host_path).c_str(), &directory) != 0) return false;
   const uid_t user = geteuid();
   return !(directory.st_mode & S_ISVTX) || user == 0 || user == status.st_uid ||
          user == directory.st_uid;
@@ -366,7 +380,10 @@ void guard_interrupts(std::string_view message) {
   }
   interrupt_message_size = std::min(shown.size(), sizeof interrupt_message);
   std::memcpy(interrupt_message, shown.data(), interrupt_message_size);
+  // A write that fails says so, whether its reader went away or a file
+  // size limit stops it.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = on_interrupt;
   action.sa_flags = SA_RESETHAND;

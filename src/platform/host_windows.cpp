@@ -29,7 +29,7 @@ std::size_t last_component(const std::string& path) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const unsigned char byte = static_cast<unsigned char>(path[i]);
-    if (is_shift_jis_lead_byte(byte) && i + 1 < path.size()) {
+    if (is_double_byte_at(path, i)) {
       ++i;
     } else if (byte == '\\' || byte == '/') {
       start = i + 1;

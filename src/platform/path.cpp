@@ -56,7 +56,7 @@ std::string_view path_extension(std::string_view path) {
   std::size_t dot = std::string_view::npos;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const unsigned char byte = static_cast<unsigned char>(path[i]);
-    if (is_shift_jis_lead_byte(byte)) {
+    if (is_double_byte_at(path, i)) {
       ++i;  // the second byte belongs to the character
     } else if (byte == '\\' || byte == '/') {
       dot = std::string_view::npos;

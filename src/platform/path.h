@@ -30,9 +30,22 @@ std::optional<ResolvedPath> resolve_path(const char* argument);
 // bytes of Shift_JIS double-byte characters that happen to be small letters.
 std::string upper_case_bytes(std::string_view text);
 
-// True for a byte that starts a Shift_JIS double-byte character.
+// True for a byte that can start a Shift_JIS double-byte character.
 constexpr bool is_shift_jis_lead_byte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// True for a byte that can be the second of one.
+constexpr bool is_shift_jis_second_byte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// True when a double-byte character starts at `at`: a lead byte with a
+// valid second byte after it. Any other byte stands alone, so that a
+// name in UTF-8 on POSIX (設定.SET) keeps its dot.
+constexpr bool is_double_byte_at(std::string_view text, std::size_t at) {
+  return at + 1 < text.size() && is_shift_jis_lead_byte(static_cast<unsigned char>(text[at])) &&
+         is_shift_jis_second_byte(static_cast<unsigned char>(text[at + 1]));
 }
 
 // The extension of the path's last component, from its last '.' on, or the

@@ -133,6 +133,8 @@ std::string lock_path(const std::string& settings_host) {
 
 Lock take_lock(const ResolvedPath& settings) {
   const std::string lock = lock_path(settings.host);
+  // A lock that could not be removed again would stop every later run.
+  if (!may_replace_entry(lock)) return Lock::NOT_POSSIBLE;
   for (int waited = 0;; waited += LOCK_POLL_MILLISECONDS) {
     bool taken = false;
     int handle = -1;
@@ -174,12 +176,12 @@ SettingsScan scan_settings(const ResolvedPath& settings) {
 
 void check_replaceable(const ResolvedPath& settings, const ResolvedPath& backup, bool lock_needed,
                        Lock lock) {
-  if (!may_create_beside(settings.host) || (lock_needed && lock != Lock::TAKEN)) end_cannot_create();
   if (!may_write_file(settings.host)) end_unchanged(settings.shown + " には書き込みが許可されていません。");
+  if (!may_replace_entry(settings.host)) end_unchanged(settings.shown + " を置き換えられません。");
+  if (!may_create_beside(settings.host) || (lock_needed && lock != Lock::TAKEN)) end_cannot_create();
   if (!may_replace_entry(backup.host)) {
     end_unchanged("バックアップファイル " + backup.shown + " を作成できません。");
   }
-  if (!may_replace_entry(settings.host)) end_unchanged(settings.shown + " を置き換えられません。");
 }
 
 void replace_key_line(const ResolvedPath& settings, const SettingsScan& scan,

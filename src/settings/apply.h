@@ -55,10 +55,10 @@ struct SettingsScan {
 SettingsScan scan_settings(const ResolvedPath& settings);
 
 // Ends the program, with the message of the step that would fail, unless
-// all that a replacement needs is there: a new file may be made beside the
-// settings file (and the lock was taken there, for a real run), the caller
-// may write the settings file and give its name to another file, and the
-// backup's name may be taken. Writes nothing.
+// all that a replacement needs is there: the caller may write the settings
+// file and give its name to another file, a new file may be made beside it
+// (and the lock was taken there, for a real run), and the backup's name
+// may be taken. Writes nothing.
 void check_replaceable(const ResolvedPath& settings, const ResolvedPath& backup,
                        bool lock_needed, Lock lock);
 
