@@ -2,7 +2,8 @@
 # Each program for Windows must start on Windows 95: a PE32 i386 console
 # program whose header asks for Windows 4.0, importing only from
 # KERNEL32.DLL and MSVCRT.DLL, and only functions that Windows 95's
-# KERNEL32 exports and the MSVCRT of its time has (the lists in LISTS).
+# KERNEL32 exports and the MSVCRT of its time has (the lists in LISTS);
+# stripped, with no debugging sections and no symbols.
 #   windows_imports.sh OBJDUMP LISTS PROGRAM.EXE...
 set -eu
 objdump=$1 lists=$2
@@ -19,6 +20,12 @@ for program in "$@"; do
                   'MajorSubsystemVersion	4' 'MinorSubsystemVersion	0' 'Subsystem		00000003	(Windows CUI)'; do
     echo "$header" | grep -q -F "$expected" || { echo "$program: header lacks '$expected'"; status=1; }
   done
+  if "$objdump" -h "$program" | grep -q -E '\.debug_|\.stab'; then
+    echo "$program: holds debugging sections"; status=1
+  fi
+  if ! "$objdump" -t "$program" | grep -q -F 'no symbols'; then
+    echo "$program: holds a symbol table"; status=1
+  fi
   # "DLL Name: X" starts each table; its lines "vma hint name" follow.
   echo "$header" | awk '
     /^\tDLL Name: / { dll = toupper($3); next }
