@@ -4,7 +4,7 @@
 # Whatever happens, the settings file holds its old or its new content:
 # - a run with status 0 has the new content, and the old one in the .BAK;
 # - a run that failed says so with status 255, and leaves the settings file
-#   old and no temporary file behind;
+#   old, the earlier backup as it was and no temporary file behind;
 # - after a kill the .BAK is absent, the earlier backup or the old content.
 #   apply_faults.sh TEMBO-APPLY [ARGUMENT-FORM]
 # ARGUMENT-FORM picks the second argument: KEY.TXT (default) or MY.DEF.
@@ -57,6 +57,7 @@ check() {  # injection, status, stderr file
       cmp -s run/MY.BAK OLD || fail "$what" "$call" "status 0 but the .BAK is not the old content" ;;
     255)
       cmp -s run/MY.SET OLD || fail "$what" "$call" "status 255 but the settings file changed"
+      cmp -s run/MY.BAK EARLIER || fail "$what" "$call" "status 255 but the .BAK is not the earlier backup"
       [ -s "$error" ] || fail "$what" "$call" "status 255 without a message"
       [ -z "$(ls -A run | grep -v -x -e MY.SET -e MY.BAK -e "$second")" ] ||
         fail "$what" "$call" "a temporary file is left: $(ls -A run | tr '\n' ' ')" ;;

@@ -205,18 +205,21 @@ TEST_F(Apply, ReplacesTheKeyLineWhereverItStands) {
 
 TEST_F(Apply, FailedWriteOfTheNewFileChangesNothing) {
   if (windows_host()) GTEST_SKIP() << "a file size limit is POSIX";
-  // The new file may not grow past 64 KiB: its writing fails halfway.
+  // Files may not grow past the limit, as after `ulimit -f`, whose signal
+  // would end the program: the copy's writing fails halfway, or at once.
   scratch.write("MY.SET", filler(70000) + OLD_LINE + "\r\n");
   scratch.write("KEY.TXT", NEW_LINE);
   const std::vector<std::string> before = names();
   const std::string settings = file("MY.SET");
-  const Result result =
-      run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path(), {.file_size_limit = 65536});
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.error,
-            out("\n一時ファイルに書き込めません。設定ファイルは変更していません。\n"));
-  EXPECT_EQ(names(), before);
-  EXPECT_TRUE(file("MY.SET") == settings);
+  for (const long limit : {65536L, 1024L}) {
+    const Result result =
+        run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path(), {.file_size_limit = limit});
+    EXPECT_EQ(result.status, 255) << limit;
+    EXPECT_EQ(result.error,
+              out("\n一時ファイルに書き込めません。設定ファイルは変更していません。\n"));
+    EXPECT_EQ(names(), before);  // no copy, no lock
+    EXPECT_TRUE(file("MY.SET") == settings);
+  }
 }
 
 TEST_F(Apply, RefusesAKeyLineFileThatTheBackupWouldReplace) {
@@ -277,6 +280,72 @@ TEST_F(Apply, ReplacesTheFileThatALinkLeadsTo) {
                   OLD_LINE + "junk");
   EXPECT_TRUE(file("real/MY.BAK") == before);
   EXPECT_EQ(names(), (std::vector<std::string>{"KEY.TXT", "MY.SET", "real"}));
+}
+
+TEST_F(Apply, RefusesAPathThatLeadsElsewhereThanItsName) {
+  if (windows_host()) GTEST_SKIP() << "POSIX symbolic links";
+  // "D/.." is the directory that holds D by name, and D's target's parent
+  // for the system; two settings files stand there.
+  std::filesystem::create_directories(scratch.path() + "/other/deep");
+  std::filesystem::create_directory(scratch.path() + "/here");
+  scratch.write("other/MY.SET", settings_around(OLD_LINE));
+  scratch.write("here/MY.SET", settings_around(OLD_LINE));
+  scratch.write("here/KEY.TXT", NEW_LINE);
+  ASSERT_EQ(symlink("../other/deep", (scratch.path() + "/here/D").c_str()), 0);
+  const Result result = run_tembo_apply({"D/../MY.SET", "KEY.TXT"}, scratch.path() + "/here");
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.error, out("\nD/../MY.SET は、名前の上でたどった " + shown("here/MY.SET") +
+                              " とは別のファイルです。シンボリックリンクのディレクトリの後に .. を書かずに指定してください。"
+                              "設定ファイルは変更していません。\n"));
+  EXPECT_EQ(file("here/MY.SET"), settings_around(OLD_LINE));
+  EXPECT_EQ(file("other/MY.SET"), settings_around(OLD_LINE));
+  // Where both ways lead to one file, it is applied.
+  EXPECT_EQ(run_tembo_apply({"D/../../other/MY.SET", "KEY.TXT"}, scratch.path() + "/here").status, 0);
+  EXPECT_EQ(file("other/MY.SET"), settings_around(NEW_LINE).substr(0, settings_around(OLD_LINE).size() - 1797 - 4) +
+                                      OLD_LINE + "junk");
+}
+
+TEST_F(Apply, NamesInUtf8) {
+  if (windows_host()) GTEST_SKIP() << "names in UTF-8 are POSIX's";
+  // 定 ends in 0x9A and あ in 0x82, which could begin a Shift_JIS character;
+  // the dot after them is no second byte.
+  for (const char* name : {"設定.SET", "ATOK設定.set", "あ.SET"}) {
+    SCOPED_TRACE(name);
+    scratch.write(name, settings_around(OLD_LINE));
+    scratch.write("KEY.TXT", NEW_LINE);
+    const Result text = run_tembo({name}, scratch.path());
+    EXPECT_EQ(text.status, 0) << text.error;
+    const Result result = run_tembo_apply({name, "KEY.TXT"}, scratch.path());
+    EXPECT_EQ(result.status, 0) << result.error;
+    EXPECT_EQ(file(name), settings_around(NEW_LINE).substr(0, settings_around(OLD_LINE).size() - 1797 - 4) +
+                              OLD_LINE + "junk");
+  }
+}
+
+TEST_F(Apply, RefusesAnAppendOnlyDirectoryBeforeMakingAnything) {
+  if (windows_host()) GTEST_SKIP() << "Linux file attributes";
+  if (geteuid() != 0) GTEST_SKIP() << "only root sets the append-only attribute";
+  scratch.write("MY.SET", settings_around(OLD_LINE));
+  scratch.write("MY.BAK", "an older backup");
+  scratch.write("KEY.TXT", NEW_LINE);
+  const std::string attributes = "chattr %s " + scratch.path() + " 2>/dev/null";
+  const auto chattr = [&](const char* sign) {
+    std::string command = attributes;
+    command.replace(command.find("%s"), 2, sign);
+    return std::system(command.c_str()) == 0;
+  };
+  if (!chattr("+a")) GTEST_SKIP() << "chattr +a fails on this file system";
+  // In such a directory files can be made but never removed or renamed.
+  const std::string message =
+      out("\n" + shown("MY.SET") + " を置き換えられません。設定ファイルは変更していません。\n");
+  for (const char* dry : {"-n", "--"}) {
+    const Result result = run_tembo_apply({dry, "MY.SET", "KEY.TXT"}, scratch.path());
+    EXPECT_EQ(result.status, 255) << dry;
+    EXPECT_EQ(result.error, message) << dry;
+    EXPECT_EQ(names(), (std::vector<std::string>{"KEY.TXT", "MY.BAK", "MY.SET"})) << dry;
+  }
+  chattr("-a");
+  EXPECT_EQ(file("MY.BAK"), "an older backup");
 }
 
 // These need a user whom permissions bind; .ci/run runs them as one.
@@ -425,6 +494,34 @@ TEST_F(ApplyKeys, NothingToChangeWritesNothing) {
       EXPECT_EQ(file("MY.SET"), before);
     }
   }
+}
+
+TEST_F(ApplyKeys, RefusesWhatTheReaderWouldPassOver) {
+  scratch.write("MY.SET", settings_with());
+  const std::string where = shown("MY.DEF");
+  const std::string KEY = "  （キーは凡例のとおりに書いてください。余分な文字や閉じていない [ があります）\n";
+  const std::string CTRL_Z = "  （Ctrl-Z（1AH）の後ろは読まれません。Ctrl-Z を消してください）\n";
+  const struct {
+    std::string text;
+    std::string places;  // what follows the first line of the message
+  } cases[] = {
+      // Bytes after the name, an open bracket, hyphens after the first two.
+      {"40: ^Q [BS]x\r\n41: ^Q [BS\r\n42: -- ---\r\n43: ^A [DEL]\r\n44: [BS]]] --\r\n",
+       where + " (1) : 40: ^Q [BS]x\n" + KEY + where + " (2) : 41: ^Q [BS\n" + KEY + where +
+           " (3) : 42: -- ---\n" + KEY + where + " (5) : 44: [BS]]] --\n" + KEY},
+      // A Ctrl-Z ends the text for tembo; what follows it is no one's.
+      {"40: ^Q [BS]\r\n\x1a\r\n41: ^W --\r\n", where + " (2) : \n" + CTRL_Z},
+      {"40: ^Q [BS]\x1a 41: ^W --", where + " (1) : \n" + CTRL_Z},
+  };
+  for (const auto& c : cases) {
+    scratch.write("MY.DEF", c.text);
+    expect_refused({"MY.SET", "MY.DEF"}, 255,
+                   out("\n機能を指定していない行があります。設定ファイルは変更していません。\n" + c.places));
+  }
+  // A Ctrl-Z at the very end, as DOS editors write it, hides nothing.
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n\x1a\x1a");
+  const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+  EXPECT_EQ(result.status, 0) << result.error;
 }
 
 TEST_F(ApplyKeys, DryRunShowsTheChangesAndWritesNothing) {

@@ -118,8 +118,10 @@ int open_terminal(std::string& name) {
   return controller;
 }
 
-Result run_once(const std::vector<std::string>& command, const std::string& directory,
-                const RunOptions& options) {
+// Forks the child that runs `command`; called from the main thread only
+// (the child of a process with threads may run no more than exec).
+StartedRun start_once(const std::vector<std::string>& command, const std::string& directory,
+                      const RunOptions& options) {
   const int output = capture_file();
   const int error = capture_file();
   std::string terminal_name;
@@ -148,11 +150,22 @@ Result run_once(const std::vector<std::string>& command, const std::string& dire
       dup2(shown, STDOUT_FILENO);
       dup2(shown, STDERR_FILENO);
     }
+    if (options.stderr_closed_pipe) {
+      // Nobody reads: a write to it raises SIGPIPE, or fails with EPIPE.
+      int ends[2];
+      if (pipe(ends) != 0) _exit(125);
+      close(ends[0]);
+      dup2(ends[1], STDERR_FILENO);
+      signal(SIGPIPE, SIG_DFL);
+    }
+    if (options.default_interrupts) {
+      for (int number : {SIGINT, SIGTERM, SIGHUP}) signal(number, SIG_DFL);
+    }
     close_other_descriptors();
     setenv("TZ", options.time_zone.c_str(), 1);
     for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
     if (options.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, SIG_DFL);
       const struct rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
                                    static_cast<rlim_t>(options.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
@@ -163,21 +176,33 @@ Result run_once(const std::vector<std::string>& command, const std::string& dire
     execvp(argv[0], argv.data());
     _exit(121);
   }
+  return StartedRun{child, output, error, terminal};
+}
+
+Result finish_once(StartedRun& run) {
+  if (run.pid < 0) throw std::logic_error("a run finished twice");
   Result result;
-  if (options.terminal) {
+  if (run.terminal >= 0) {
     // Read as it comes (a terminal holds little); the end is EIO.
     char block[4096];
-    for (ssize_t count; (count = read(terminal, block, sizeof block)) > 0;) {
+    for (ssize_t count; (count = read(run.terminal, block, sizeof block)) > 0;) {
       result.output.append(block, count);
     }
-    close(terminal);
+    close(run.terminal);
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(run.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  result.output += read_capture(output);
-  result.error = read_capture(error);
+  result.output += read_capture(run.output);
+  result.error = read_capture(run.error);
+  run = StartedRun{};
   return result;
+}
+
+Result run_once(const std::vector<std::string>& command, const std::string& directory,
+                const RunOptions& options) {
+  StartedRun run = start_once(command, directory, options);
+  return finish_once(run);
 }
 
 // Wine now and then fails to start a program: status 1 and not a byte of
@@ -230,6 +255,20 @@ Result run_program(const std::vector<std::string>& command, const std::string& d
   return run_once(command, directory, options);
 }
 
+StartedRun start_tembo_apply(const std::vector<std::string>& arguments,
+                             const std::string& directory, const RunOptions& options) {
+  std::vector<std::string> command = program_command("TEMBO_APPLY_BINARY", TEMBO_APPLY_BINARY);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return start_once(command, directory, options);
+}
+
+StartedRun start_program(const std::vector<std::string>& command, const std::string& directory,
+                         const RunOptions& options) {
+  return start_once(command, directory, options);
+}
+
+Result finish_run(StartedRun& run) { return finish_once(run); }
+
 std::string source_file(const std::string& relative) {
   const char* root = std::getenv("TEMBO_SOURCE_DIR");
   return std::string(root && *root ? root : TEMBO_SOURCE_DIR) + "/" + relative;
@@ -268,6 +307,11 @@ std::string upper(std::string text) {
 bool windows_host() {
   const char* host = std::getenv("TEMBO_HOST");
   return host && std::string(host) == "windows";
+}
+
+bool windows_9x() {
+  const char* copies = std::getenv("TEMBO_WINDOWS_9X");
+  return windows_host() && copies && std::string(copies) == "1";
 }
 
 std::string shown_path(const std::string& unix_path) {

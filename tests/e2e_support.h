@@ -39,12 +39,18 @@ enum class Stdout { CAPTURE, DEV_FULL, CLOSED };
 struct RunOptions {
   Stdout stdout_mode = Stdout::CAPTURE;
   std::string time_zone = "UTC";  // TZ
-  long file_size_limit = -1;      // bytes, as `ulimit -f` sets it, SIGXFSZ ignored
+  long file_size_limit = -1;      // bytes, as `ulimit -f` sets it (SIGXFSZ as the shell leaves it)
   bool remove_directory = false;  // the directory is removed before the start
   // Standard output and standard error on one pseudo-terminal (raw: no
   // byte changed on the way); what it showed comes back as `output`.
   bool terminal = false;
   std::vector<std::string> environment = {};  // "NAME=value", set in the child
+  // Standard error a pipe whose read end is closed, SIGPIPE in its default
+  // action; nothing of it is captured.
+  bool stderr_closed_pipe = false;
+  // SIGINT, SIGTERM and SIGHUP in their default action, even where the
+  // tests run with them ignored (a background job of a shell).
+  bool default_interrupts = false;
 };
 
 // Runs tembo with `arguments` in `directory`. TEMBO_BINARY names another
@@ -68,6 +74,28 @@ std::string tembo_apply_program();
 // Runs `command` itself, with no wrapper, as the programs are run.
 Result run_program(const std::vector<std::string>& command, const std::string& directory,
                    const RunOptions& options = {});
+
+// A program started and not yet waited for: several run at once. Started
+// from the main thread only, never from a thread of its own; each is
+// finished once, by finish_run. No run is repeated when Wine fails to
+// start it.
+struct StartedRun {
+  int pid = -1;  // the child: the program, or the command it runs under
+  int output = -1;
+  int error = -1;
+  int terminal = -1;
+};
+
+// Starts tembo-apply as run_tembo_apply runs it, and returns at once.
+StartedRun start_tembo_apply(const std::vector<std::string>& arguments,
+                             const std::string& directory, const RunOptions& options = {});
+
+// Starts `command` itself, as run_program runs it, and returns at once.
+StartedRun start_program(const std::vector<std::string>& command, const std::string& directory,
+                         const RunOptions& options = {});
+
+// Waits for a started run to end; what it did.
+Result finish_run(StartedRun& run);
 
 // A file of the source tree (TEMBO_SOURCE_DIR, or the tree this was built
 // from), such as "examples/MYKEYS.SET".
@@ -99,6 +127,11 @@ std::string upper(std::string text);
 // True when the program under test is the Windows build, run under Wine
 // (TEMBO_HOST=windows).
 bool windows_host();
+
+// True when the Windows programs under test run as on Windows 95, 98 and Me
+// (TEMBO_WINDOWS_9X=1: copies in which the functions of later systems
+// cannot be found).
+bool windows_9x();
 
 // The path that tembo shows for the file at `unix_path`: upper-cased; for
 // the Windows build in the form Wine gives it, on drive Z: with backslashes.

@@ -189,16 +189,19 @@ TEST_F(SettingsConversion, TimeStampIsLocalTime) {
     const char* zone;
     std::time_t time;
     const char* stamp;
+    bool summer_time = false;  // the zone keeps summer time
   } cases[] = {
       {"UTC", MARCH_2024, "124-03-05 06:07:08"},
       {"JST-9", MARCH_2024, "124-03-05 15:07:08"},
       {"JST-9", MARCH_2024 + 14 * 3600, "124-03-06 05:07:08"},  // the next day there
       // 2024-07-01 10:00:00 UTC, in summer time (UTC+2) in Central Europe.
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 1719828000, "124-07-01 12:00:00"},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", MARCH_2024, "124-03-05 07:07:08"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1719828000, "124-07-01 12:00:00", true},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", MARCH_2024, "124-03-05 07:07:08", true},
   };
   const std::string path = scratch.write("TZ.SET", settings_file(key_line()));
   for (const auto& c : cases) {
+    // Windows 95 to Me apply today's offset, whatever the date's rules.
+    if (c.summer_time && windows_9x()) continue;
     set_modification_time(path, c.time);
     const Result result = run_tembo({"TZ.SET"}, scratch.path(), {.time_zone = c.zone});
     ASSERT_EQ(result.status, 0) << result.error;
@@ -581,6 +584,7 @@ class Terminal : public ::testing::Test {
 };
 
 TEST_F(Terminal, ShowsMessagesAndTextInUtf8) {
+  if (windows_9x()) GTEST_SKIP() << "Windows 95 to Me write the bytes, which the console shows in its own code page";
   // The usage, as written in this UTF-8 source.
   const Result usage = run_tembo({}, scratch.path(), on_terminal("C.UTF-8"));
   EXPECT_EQ(usage.status, 0);
@@ -612,6 +616,7 @@ TEST_F(Terminal, OtherLocalesAndPipesGetCodePage932) {
 }
 
 TEST_F(Terminal, TemboApplyListsTheChangesInUtf8) {
+  if (windows_9x()) GTEST_SKIP() << "Windows 95 to Me write the bytes, which the console shows in its own code page";
   scratch.write("K.DEF", "40: ^Q [BS]\r\n");
   const Result result = run_tembo_apply({"-n", "K.SET", "K.DEF"}, scratch.path(),
                                         on_terminal("C.UTF-8"));

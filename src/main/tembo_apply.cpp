@@ -199,26 +199,28 @@ int run_tembo_apply(int argc, char** argv) {
     print_apply_banner_and_usage();
     return STATUS_ERROR;
   }
-  refuse_another_file(arguments.names[0], settings);
-  refuse_another_file(arguments.names[1], keys_file);
   // A link is kept: the file it leads to, which the input method reads, is
   // the one replaced, in its own directory, and its backup stands beside it.
+  const ResolvedPath named = settings;
   std::string link_shown;
   if (std::string target; symbolic_link_target(settings.host, target)) {
-    link_shown = std::move(settings.shown);
+    link_shown = settings.shown;
     settings = ResolvedPath{upper_case_bytes(target), target};
   }
-  const std::string backup_host = backup_path(settings.host);
-  const ResolvedPath backup{upper_case_bytes(backup_host), backup_host};
-  refuse_backup_in_the_way(settings, keys_file, backup);
-
-  // One run at a time, from the first read to the replacement.
+  // One run at a time, from the first look at the files to the replacement.
   Lock lock = Lock::NOT_POSSIBLE;
   if (arguments.dry_run) {
     wait_for_lock(settings);
   } else {
     lock = take_lock(settings);
   }
+  // Looked at under the lock, so that another run's replacement of the
+  // file does not pass for a second file.
+  refuse_another_file(arguments.names[0], named);
+  refuse_another_file(arguments.names[1], keys_file);
+  const std::string backup_host = backup_path(settings.host);
+  const ResolvedPath backup{upper_case_bytes(backup_host), backup_host};
+  refuse_backup_in_the_way(settings, keys_file, backup);
   const SettingsScan scan = scan_settings(settings);
   const KeyTable present = decode_key_line(scan.key_line.line);
   const WantedKeys wanted = read_wanted_keys(keys_file, present);

@@ -17,10 +17,36 @@ namespace tembo {
 namespace {
 
 // A handle for reading, or INVALID_HANDLE_VALUE. Devices such as NUL and
-// CON open too; directories do not.
+// CON open too; directories do not. It lets others rename the file
+// meanwhile where the system allows that (not 95, 98 and Me, which refuse
+// the flag).
 HANDLE open_handle(const std::string& host_path) {
-  return CreateFileA(host_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileA(host_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_INVALID_PARAMETER) return handle;
+  return CreateFileA(host_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A file that another program has open for a moment (a virus scanner, a
+// search index, another run's look at it) refuses to be moved: tried again
+// for about a second.
+constexpr int TRIES = 20;
+constexpr DWORD TRY_PAUSE_MILLISECONDS = 50;
+
+bool is_passing_refusal(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
+BOOL WINAPI move_file(LPCSTR from, LPCSTR to) {
+  for (int tries = 1;; ++tries) {
+    if (MoveFileA(from, to)) return TRUE;
+    const DWORD error = GetLastError();
+    if (tries == TRIES || !is_passing_refusal(error)) return FALSE;
+    Sleep(TRY_PAUSE_MILLISECONDS);
+    SetLastError(error);
+  }
 }
 
 // Where the last component of `path` begins: after its last separator,
@@ -92,15 +118,21 @@ bool flush_named_file(const std::string& path) {
   return CloseHandle(handle) && flushed;
 }
 
-using ReplaceFileFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);
-
-// ReplaceFileA, on Windows 2000 and later; nothing where KERNEL32 lacks it.
-ReplaceFileFunction system_replace_file() {
+// A function of KERNEL32 that Windows 95, 98 and Me lack or only stub,
+// looked up when it is first needed; nothing where it is missing. Each is
+// named only here, so that a program can be run as if on those systems.
+template <typename Function>
+Function kernel_function(const char* name) {
   const HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
-  return kernel ? reinterpret_cast<ReplaceFileFunction>(
-                      reinterpret_cast<void*>(GetProcAddress(kernel, "ReplaceFileA")))
+  return kernel ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)))
                 : nullptr;
 }
+
+using ReplaceFileFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);
+using LocalTimeFunction = BOOL(WINAPI*)(const TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
+
+// ReplaceFileA, on Windows 2000 and later.
+ReplaceFileFunction system_replace_file() { return kernel_function<ReplaceFileFunction>("ReplaceFileA"); }
 
 using WriteConsoleFunction = BOOL(WINAPI*)(HANDLE, const void*, DWORD, LPDWORD, LPVOID);
 
@@ -156,10 +188,7 @@ void prepare_standard_streams() {
   // Line ends are translated by TEMBO itself, as on every host.
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
-  const HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
-  const auto write = kernel ? reinterpret_cast<WriteConsoleFunction>(reinterpret_cast<void*>(
-                                  GetProcAddress(kernel, "WriteConsoleW")))
-                            : nullptr;
+  const auto write = kernel_function<WriteConsoleFunction>("WriteConsoleW");
   for (int fd : {1, 2}) {
     Console& console = consoles[fd - 1];
     console.handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -249,7 +278,8 @@ bool read_file_time(const std::string& host_path, DosFileTime& time) {
   SYSTEMTIME calendar;
   FILETIME local;
   if (!got || !FileTimeToSystemTime(&written, &universal)) return false;
-  if (!SystemTimeToTzSpecificLocalTime(nullptr, &universal, &calendar) &&
+  static const LocalTimeFunction local_time = kernel_function<LocalTimeFunction>("SystemTimeToTzSpecificLocalTime");
+  if (!(local_time && local_time(nullptr, &universal, &calendar)) &&
       (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &calendar))) {
     return false;
   }
@@ -262,7 +292,11 @@ bool read_file_time(const std::string& host_path, DosFileTime& time) {
 }
 
 int open_for_reading(const std::string& host_path) {
-  return _open(host_path.c_str(), _O_RDONLY | _O_BINARY);
+  const HANDLE handle = open_handle(host_path);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(handle);
+  return fd;
 }
 
 long read_bytes(int handle, char* buffer, std::size_t size) {
@@ -349,30 +383,37 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
   // name until the target is replaced.
   static const ReplaceFileFunction replace_file = system_replace_file();
   if (replace_file == nullptr) {
-    return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside);
+    return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside, move_file);
   }
   std::string stash;
-  if (is_directory(backup) || !stash_older_backup(backup, stash, MoveFileA)) {
+  if (is_directory(backup) || !stash_older_backup(backup, stash, move_file)) {
     return ReplaceFailure::BACKUP;
   }
-  if (replace_file(target.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
-    DeleteFileA(old_copy.c_str());  // the system moved the target itself to the backup
-    if (!stash.empty()) delete_file(stash);
-    return ReplaceFailure::NONE;
+  // These refusals leave every file under its own name: tried again.
+  DWORD error = 0;
+  for (int tries = 1;; ++tries) {
+    if (replace_file(target.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+      DeleteFileA(old_copy.c_str());  // the system moved the target itself to the backup
+      if (!stash.empty()) delete_file(stash);
+      return ReplaceFailure::NONE;
+    }
+    error = GetLastError();
+    if (tries == TRIES || !(is_passing_refusal(error) || error == ERROR_UNABLE_TO_REMOVE_REPLACED)) break;
+    Sleep(TRY_PAUSE_MILLISECONDS);
   }
-  switch (GetLastError()) {
+  switch (error) {
     case ERROR_CALL_NOT_IMPLEMENTED:  // exported, but not on this system
-      put_back_older_backup(stash, backup, MoveFileA);
-      return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside);
+      put_back_older_backup(stash, backup, move_file);
+      return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside, move_file);
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
       // The old content is under the backup name only: give the target its
       // name back. MoveFileA fails while the target's name is taken, which
       // is as it should be.
-      if (!MoveFileA(backup.c_str(), target.c_str())) {
+      if (!move_file(backup.c_str(), target.c_str())) {
         moved_aside = backup;
         return ReplaceFailure::NOT_RESTORED;
       }
-      put_back_older_backup(stash, backup, MoveFileA);
+      put_back_older_backup(stash, backup, move_file);
       return ReplaceFailure::REPLACE;
     default:
       // A backup made before the failure goes; the target is as it was.
@@ -380,7 +421,7 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
         if (stash.empty()) {
           DeleteFileA(backup.c_str());
         } else {
-          put_back_older_backup(stash, backup, MoveFileA);
+          put_back_older_backup(stash, backup, move_file);
         }
       }
       return ReplaceFailure::REPLACE;

@@ -17,7 +17,8 @@ using MoveFileFunction = BOOL(WINAPI*)(LPCSTR from, LPCSTR to);
 // replacement is moved into its name; the moved-aside file and the old copy
 // go last. If the replacement cannot take the name, the target is moved
 // back. Between the two moves the target's name is free for a moment; its
-// content stands in the backup throughout. `move` is MoveFileA but in tests.
+// content stands in the backup throughout. `move` is MoveFileA, tried again
+// while another program holds the file for a moment; another in tests.
 ReplaceFailure replace_by_copy_and_move(const std::string& target,
                                         const std::string& replacement,
                                         const std::string& old_copy, const std::string& backup,

@@ -1,0 +1,701 @@
+// End-to-end: tembo-apply among other runs and other programs, under
+// interrupts, links and permissions, and with definition texts that a
+// person may have got wrong. It writes the settings file only when all is
+// well, and then changes no byte that it need not change.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+const std::string USAGE = out(
+    "\nTEMBO-APPLY.EXE ver.2.10 ― ATOK9 for WINDOWS キー定義行置き換えツール\n\n"
+    "  Usage: (1) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  定義ファイルパス名(*.DEF)\n"
+    "         (2) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  キー定義行ファイルパス名\n"
+    "         -n  変更点を表示するだけで、ファイルには書き込みません\n");
+
+const std::string REFUSED =
+    "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。"
+    "設定ファイルは変更していません。\n";
+
+// The change lines of the two edits that these tests make most.
+const std::string CHANGE_40 = " 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n";
+const std::string CHANGE_41 = " 41:\t--\t--\t→\t^W\t--\t; １文字削除(カーソル位置)\n";
+
+// A settings file whose operation 40 (position 0) has `first_group` (^H
+// [BS]) and operation 41 (position 1) `second_group`; the others have no
+// keys. The key line starts at byte 5, its digits at byte 10.
+std::string settings_with(const std::string& first_group = "10080108",
+                          const std::string& second_group = "ffffffff") {
+  return "A=1\r\n" + key_line({{0, first_group}, {1, second_group}}) + "\r\nB=2\r\n";
+}
+
+// `settings` with the eight digits of key-line position `position` now `group`.
+std::string with_group(std::string settings, int position, const std::string& group) {
+  return settings.replace(10 + 8 * position, 8, group);
+}
+
+const std::string BEFORE = settings_with();
+const std::string AFTER_40 = with_group(BEFORE, 0, "10110108");  // 40: ^Q [BS]
+const std::string AFTER_41 = with_group(BEFORE, 1, "1017ffff");  // 41: ^W --
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Why tembo-apply cannot be run under strace here; empty when it can.
+std::string no_strace() {
+  if (windows_host() || std::getenv("TEMBO_WRAPPER")) return "runs tembo-apply under strace";
+  if (std::system("strace -V > /dev/null 2>&1") != 0) return "needs strace";
+  return "";
+}
+
+// tembo-apply under strace, with the fault `injection` (strace's -e inject=).
+std::vector<std::string> traced(const std::string& injection,
+                                const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {"strace", "-f",  "-qq", "-o", "/dev/null",
+                                      "-e",     "inject=" + injection, tembo_apply_program()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+// LeakSanitizer cannot work under strace.
+const RunOptions TRACED = {.environment = {"ASAN_OPTIONS=detect_leaks=0"}};
+
+// Waits, up to 20 s, for `condition`; false when it did not come.
+bool wait_until(const std::function<bool()>& condition) {
+  for (int waited = 0; waited < 20000; waited += 2) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// The process that strace (process `tracer`) runs, asked once it runs:
+// before, strace has a short-lived child of its own.
+pid_t traced_process(pid_t tracer) {
+  const std::string children =
+      "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+  pid_t child = 0;
+  wait_until([&] {
+    child = std::atoi(read_file(children).c_str());
+    return child > 0;
+  });
+  return child;
+}
+
+// True while process `pid` is in system call `number` (stopped there by strace).
+bool in_system_call(pid_t pid, long number) {
+  const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+  return !call.empty() && std::atol(call.c_str()) == number;
+}
+
+class ApplySafety : public ::testing::Test {
+ protected:
+  std::string file(const std::string& name) const { return read_file(scratch.path() + "/" + name); }
+  std::string shown(const std::string& name) const { return shown_path(scratch.path() + "/" + name); }
+
+  // The names in a directory of the scratch directory: a temporary file
+  // left behind shows here.
+  std::vector<std::string> names(const std::string& directory = "") const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path() + "/" + directory)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // What one case of a table left goes before the next.
+  void remove_all_but(const std::string& kept) const {
+    for (const std::string& name : names()) {
+      if (name != kept) std::filesystem::remove_all(scratch.path() + "/" + name);
+    }
+  }
+  int temporary_files() const {
+    const std::vector<std::string> all = names();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [](const std::string& name) {
+      return name.rfind(".tembo-", 0) == 0;
+    }));
+  }
+
+  // Runs tembo-apply, which must fail with `status` and `error` and leave
+  // the directory as it was.
+  void expect_refused(const std::vector<std::string>& arguments, int status,
+                      const std::string& error) {
+    const std::vector<std::string> before = names();
+    const std::string settings = file("MY.SET");
+    const Result result = run_tembo_apply(arguments, scratch.path());
+    EXPECT_EQ(result.status, status);
+    EXPECT_EQ(result.error, error);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(names(), before);
+    EXPECT_TRUE(file("MY.SET") == settings);
+  }
+
+  // Finishes a started run of tembo-apply; a run that Wine failed to start
+  // is made again, alone.
+  Result finish_apply(StartedRun& run, const std::vector<std::string>& arguments) const {
+    const Result result = finish_run(run);
+    if (windows_host() && result.status == 1 && result.output.empty() && result.error.empty()) {
+      return run_tembo_apply(arguments, scratch.path());
+    }
+    return result;
+  }
+
+  std::string success(const std::string& list, int count, const std::string& settings = "MY.SET",
+                      const std::string& backup = "MY.BAK") const {
+    return out("\n" + list + "\n" + std::to_string(count) + " 件のキー定義を変更しました。\n\n" +
+               shown(settings) + " のキー定義行を置き換えました。（バックアップ: " + shown(backup) +
+               "）\n");
+  }
+  std::string dry_report(const std::string& list, int count) const {
+    return out("\n" + list + "\n" + std::to_string(count) +
+               " 件のキー定義が変わります。（-n: 何も書き込んでいません）\n");
+  }
+  std::string unchanged(const std::string& settings = "MY.SET") const {
+    return out("\n" + shown(settings) + " のキー定義は変わりません。何も書き込んでいません。\n");
+  }
+
+  ScratchDirectory scratch;
+};
+
+// ------------------------------------------------------------ one at a time
+
+TEST_F(ApplySafety, SimultaneousRunsOnOneFileBothTakeEffect) {
+  scratch.write("A.DEF", "40: ^Q [BS]\r\n");
+  scratch.write("B.DEF", "41: ^W --\r\n");
+  const std::string both = with_group(AFTER_40, 1, "1017ffff");
+  // Each run is slower under a wrapper, and the pairs overlap all the same.
+  const int pairs = std::getenv("TEMBO_WRAPPER") ? 5 : 30;
+  for (int pair = 0; pair < pairs; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    scratch.write("MY.SET", BEFORE);
+    std::filesystem::remove(scratch.path() + "/MY.BAK");
+    StartedRun first = start_tembo_apply({"MY.SET", "A.DEF"}, scratch.path());
+    StartedRun second = start_tembo_apply({"MY.SET", "B.DEF"}, scratch.path());
+    const Result a = finish_apply(first, {"MY.SET", "A.DEF"});
+    const Result b = finish_apply(second, {"MY.SET", "B.DEF"});
+    EXPECT_EQ(a.status, 0) << utf8(a.error);
+    EXPECT_EQ(b.status, 0) << utf8(b.error);
+    EXPECT_EQ(a.error, success(CHANGE_40, 1));
+    EXPECT_EQ(b.error, success(CHANGE_41, 1));
+    ASSERT_TRUE(file("MY.SET") == both);
+    // The backup is the file as the later run read it.
+    const std::string backup = file("MY.BAK");
+    EXPECT_TRUE(backup == AFTER_40 || backup == AFTER_41);
+    ASSERT_EQ(names(), (std::vector<std::string>{"A.DEF", "B.DEF", "MY.BAK", "MY.SET"}));
+  }
+}
+
+TEST_F(ApplySafety, LeftOverLockFileStopsRealAndDryRunsAfterAWait) {
+  scratch.write("MY.SET", BEFORE);
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  scratch.write("MY.LCK", "");
+  // The lock's extension follows the settings file's case: my.lck for my.set.
+  std::filesystem::create_directory(scratch.path() + "/low");
+  scratch.write("low/my.set", BEFORE);
+  scratch.write("low/MY.DEF", "40: ^Q [BS]\r\n");
+  scratch.write("low/my.lck", "");
+  const std::vector<std::string> names_before = names();
+  const std::vector<std::string> low_before = names("low");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string settings, lock;
+  };
+  const std::vector<Case> cases = {{{"MY.SET", "MY.DEF"}, "MY.SET", "MY.LCK"},
+                                   {{"-n", "MY.SET", "MY.DEF"}, "MY.SET", "MY.LCK"},
+                                   {{"low/my.set", "low/MY.DEF"}, "low/my.set", "low/my.lck"}};
+
+  // All at once, so that the test waits once; each one's end is seen as
+  // it comes, without taking it from the system before its turn.
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<StartedRun> runs;
+  for (const Case& c : cases) runs.push_back(start_tembo_apply(c.arguments, scratch.path()));
+  std::vector<double> seconds(runs.size(), -1);
+  ASSERT_TRUE(wait_until([&] {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      siginfo_t ended{};
+      if (seconds[i] < 0 && waitid(P_PID, runs[i].pid, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          ended.si_pid != 0) {
+        seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
+    }
+    return std::find(seconds.begin(), seconds.end(), -1) == seconds.end();
+  }));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].arguments[0]);
+    const Result result = finish_apply(runs[i], cases[i].arguments);
+    EXPECT_GE(seconds[i], 4.5);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error,
+              out("\n" + shown(cases[i].settings) +
+                  " は別の tembo-apply が書き換えています。終わってから、もう一度実行してください。"
+                  "実行中のものがなければ、" +
+                  shown(cases[i].lock) + " を削除してください。設定ファイルは変更していません。\n"));
+  }
+  EXPECT_EQ(names(), names_before);
+  EXPECT_TRUE(file("MY.SET") == BEFORE);
+  EXPECT_EQ(names("low"), low_before);
+  EXPECT_TRUE(file("low/my.set") == BEFORE);
+}
+
+// --------------------------------------------- the file changed meanwhile
+
+TEST_F(ApplySafety, SettingsFileChangedUnnoticeablyDuringTheRunIsNotReplaced) {
+  if (const std::string why = no_strace(); !why.empty()) GTEST_SKIP() << why;
+  const std::string path = scratch.path() + "/MY.SET";
+  // Another program's work; what the settings file then holds.
+  const struct {
+    const char* name;
+    std::function<std::string(const struct stat&)> change;
+  } cases[] = {
+      {"rewritten in place, size and modification time as they were",
+       [&](const struct stat& as_read) {
+         const int fd = open(path.c_str(), O_WRONLY);
+         const std::string edited = BEFORE.substr(0, BEFORE.size() - 3) + "3\r\n";  // B=3
+         EXPECT_EQ(pwrite(fd, edited.data(), edited.size(), 0), static_cast<ssize_t>(edited.size()));
+         const struct timespec times[2] = {{0, UTIME_OMIT}, as_read.st_mtim};
+         EXPECT_EQ(futimens(fd, times), 0);
+         close(fd);
+         return edited;
+       }},
+      {"replaced by a copy of the same bytes and modification time",
+       [&](const struct stat& as_read) {
+         const std::string copy = scratch.write("COPY.TMP", BEFORE);
+         const struct timespec times[2] = {as_read.st_atim, as_read.st_mtim};
+         EXPECT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+         EXPECT_EQ(rename(copy.c_str(), path.c_str()), 0);
+         return BEFORE;
+       }},
+  };
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_all_but("MY.DEF");
+    scratch.write("MY.SET", BEFORE);
+    struct stat as_read;
+    ASSERT_EQ(stat(path.c_str(), &as_read), 0);
+    // The new file's flush (the second fsync) waits half a second: the
+    // change comes while the copy and the new file both exist.
+    StartedRun run = start_program(traced("fsync:delay_exit=500000:when=2", {"MY.SET", "MY.DEF"}),
+                                   scratch.path(), TRACED);
+    const bool in_time = wait_until([&] { return temporary_files() == 2; });
+    const std::string left = c.change(as_read);
+    struct stat changed;
+    ASSERT_EQ(stat(path.c_str(), &changed), 0);
+    const Result result = finish_run(run);
+    ASSERT_TRUE(in_time);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.error, out("\n" + shown("MY.SET") +
+                                " は読み込んだ後で変更されています。設定ファイルは変更していません。\n"));
+    EXPECT_TRUE(file("MY.SET") == left);
+    struct stat now;
+    ASSERT_EQ(stat(path.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, changed.st_ino);  // the other program's file, not a new one
+    EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
+  }
+}
+
+TEST_F(ApplySafety, FailedRenameKeepsTheOlderBackup) {
+  if (const std::string why = no_strace(); !why.empty()) GTEST_SKIP() << why;
+  // With an older backup, three renames: the older backup aside, the copy
+  // of the settings file to the backup's name, the new file to the
+  // settings file's name.
+  const std::string backup_failed = out("\nバックアップファイル " + shown("MY.BAK") +
+                                        " を作成できません。設定ファイルは変更していません。\n");
+  const struct {
+    int rename;
+    std::string error;
+  } cases[] = {
+      {1, backup_failed},
+      {2, backup_failed},
+      {3, out("\n" + shown("MY.SET") + " を置き換えられません。設定ファイルは変更していません。\n")},
+  };
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE("rename " + std::to_string(c.rename));
+    remove_all_but("MY.DEF");
+    scratch.write("MY.SET", BEFORE);
+    scratch.write("MY.BAK", "an earlier backup\r\n");
+    const Result result = run_program(
+        traced("rename,renameat,renameat2:error=EPERM:when=" + std::to_string(c.rename),
+               {"MY.SET", "MY.DEF"}),
+        scratch.path(), TRACED);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_TRUE(file("MY.SET") == BEFORE);
+    EXPECT_EQ(file("MY.BAK"), "an earlier backup\r\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"MY.BAK", "MY.DEF", "MY.SET"}));
+  }
+}
+
+TEST_F(ApplySafety, RefusesALinkToAFileWithTheBackupsName) {
+  if (windows_host()) GTEST_SKIP() << "POSIX symbolic links";
+  const std::string real = scratch.path() + "/real";
+  std::filesystem::create_directory(real);
+  scratch.write("real/OLD.BAK", BEFORE);
+  ASSERT_EQ(symlink("real/OLD.BAK", (scratch.path() + "/MY.SET").c_str()), 0);
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  const std::string target = upper(std::filesystem::canonical(real).string()) + "/OLD.BAK";
+  expect_refused({"MY.SET", "MY.DEF"}, 255, out("\n" + target + " はバックアップファイルと同じ名前です。\n"));
+  EXPECT_TRUE(file("real/OLD.BAK") == BEFORE);
+  EXPECT_EQ(names("real"), std::vector<std::string>{"OLD.BAK"});
+}
+
+// ------------------------------------------------------- definition texts
+
+TEST_F(ApplySafety, RefusesDefinitionLinesThatNameNoOperation) {
+  scratch.write("MY.SET", BEFORE);
+  const std::string head = "\n機能を指定していない行があります。設定ファイルは変更していません。\n";
+  const std::string number = "  （機能番号は半角数字の 1～224 で書いてください）\n";
+  const std::string after_keys = "  （第２キーの後ろに書けるのは ; で始まるコメントだけです）\n";
+  const std::string lone_cr = "  （改行が CR だけです。改行は CR LF にしてください）\n";
+  const std::string too_long = "  （１行が 511 バイトを超えています）\n";
+  const std::string where = shown("MY.DEF");
+  const auto at = [&](int line) { return where + " (" + std::to_string(line) + ") : "; };
+  // A comment line of 600 bytes whose second 511-byte piece reads as a
+  // line that names operation 40.
+  const std::string comment = ";" + std::string(510, 'x');
+  const std::string long_line = comment + std::string(78, ' ') + "40: ^Q [BS]";
+  ASSERT_EQ(long_line.size(), 600u);
+  const struct {
+    std::string text;   // UTF-8, written in code page 932
+    std::string error;  // UTF-8, as tembo writes it
+  } cases[] = {
+      {"４０: ^Q [BS]\r\n", head + at(1) + "４０: ^Q [BS]\n" + number},
+      {"key 40: ^Q [BS]\r\n", head + at(1) + "key 40: ^Q [BS]\n" + number},
+      {"0: ^A ^B\r\n", head + at(1) + "0: ^A ^B\n" + number},
+      {"abc: ^A ^B", head + at(1) + "abc: ^A ^B\n" + number},
+      {"40: ^Q [BS] x\r\n", head + at(1) + "40: ^Q [BS] x\n" + after_keys},
+      {"40: ^Q [BS]\r41: ^W --\r", head + at(1) + "40: ^Q [BS]\r41: ^W --\r\n" + lone_cr},
+      {long_line + "\r\n", head + at(1) + comment + "\n" + too_long},
+      // Every such line, in the order of the text; good lines do not count.
+      {"; keys\r\nkey 40: ^Q [BS]\r\n41: ^W --\r\n42: ^A ^B x\r\n0: ^A ^B\r\n",
+       head + at(2) + "key 40: ^Q [BS]\n" + number + at(4) + "42: ^A ^B x\n" + after_keys + at(5) +
+           "0: ^A ^B\n" + number},
+      // A new key whose code has no notation: it would not come back.
+      {"40: \\\\[BS] [BS]\r\n", REFUSED + at(1) + "40: \\\\[BS] [BS]\n"},
+      {"40: ^^[BS] [BS]\r\n", REFUSED + at(1) + "40: ^^[BS] [BS]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    scratch.write("MY.DEF", cp932(c.text));
+    expect_refused({"MY.SET", "MY.DEF"}, 255, out(c.error));
+    // tembo reads them as it always has.
+    EXPECT_EQ(run_tembo({"MY.DEF"}, scratch.path()).status, 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MY.BAK"));
+}
+
+TEST_F(ApplySafety, ByteOrderMarkAtTheStartIsReadAsNothing) {
+  scratch.write("PLAIN.DEF", "40: ^Q [BS]\r\n");
+  scratch.write("MY.DEF", "\xEF\xBB\xBF" "40: ^Q [BS]\r\n");
+  const Result plain = run_tembo({"PLAIN.DEF"}, scratch.path());
+  const Result marked = run_tembo({"MY.DEF"}, scratch.path());
+  ASSERT_EQ(plain.status, 0) << utf8(plain.error);
+  EXPECT_EQ(marked.status, 0) << utf8(marked.error);
+  EXPECT_EQ(marked.output, plain.output);
+
+  scratch.write("MY.SET", BEFORE);
+  const Result applied = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+  EXPECT_EQ(applied.status, 0);
+  EXPECT_EQ(applied.error, success(CHANGE_40, 1));
+  EXPECT_TRUE(file("MY.SET") == AFTER_40);
+}
+
+TEST_F(ApplySafety, TembosOwnTextKeepsOddCodesOnLinesLeftAlone) {
+  // Operation 40's first key 2008, which tembo writes "H" (read back, 0008);
+  // operation 41's first key 0040, which tembo writes as nothing.
+  const std::string before = settings_with("20080108", "0040ffff");
+  scratch.write("MY.SET", before);
+  const Result text = run_tembo({"MY.SET"}, scratch.path());
+  ASSERT_EQ(text.status, 0) << utf8(text.error);
+  scratch.write("MY.DEF", text.output);
+  const Result same = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.error, unchanged());
+  EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
+  EXPECT_TRUE(file("MY.SET") == before);
+
+  // The user edits the line of operation `number` to `line`.
+  std::string edited = text.output;
+  const auto edit = [&](const std::string& number, const std::string& line) {
+    const std::size_t start = edited.find("\r\n" + number + ":\t");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = edited.find("\r\n", start + 2);
+    edited.replace(start + 2, end - start - 2, line);
+  };
+  const auto apply = [&](int count) {
+    scratch.write("MY.DEF", edited);
+    const Result applied = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+    EXPECT_EQ(applied.status, 0) << utf8(applied.error);
+    EXPECT_TRUE(ends_with(applied.error, out("\n" + std::to_string(count) + " 件のキー定義を変更しました。\n\n" +
+                                             shown("MY.SET") + " のキー定義行を置き換えました。（バックアップ: " +
+                                             shown("MY.BAK") + "）\n")));
+  };
+  // One other line: that operation alone changes.
+  edit(" 42", " 42:\t^Q\t--");
+  apply(1);
+  const std::string after = with_group(before, 2, "1011ffff");
+  EXPECT_EQ(file("MY.SET"), after);
+  EXPECT_TRUE(file("MY.BAK") == before);
+  // Operation 40's second key, its first left as tembo wrote it: 2008 stays.
+  edit(" 40", " 40:\tH\t^B");
+  apply(1);
+  EXPECT_EQ(file("MY.SET"), with_group(after, 0, "20081002"));
+}
+
+TEST_F(ApplySafety, ChangesOnlyTheDigitsOfTheChangedKey) {
+  // Digits in capitals (the tag has no small letters); operation 40 has
+  // ^J and no second key.
+  const std::string before = "A=1\r\n" + upper(key_line({{0, "100affff"}})) + "\r\n";
+  scratch.write("MY.SET", before);
+  scratch.write("MY.DEF", "40: ^Z --\r\n");
+  const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+  ASSERT_EQ(result.status, 0) << utf8(result.error);
+  std::string after = before;
+  after.replace(10, 4, "101a");
+  EXPECT_EQ(file("MY.SET"), after);
+}
+
+// ---------------------------------------------------------------- options
+
+TEST_F(ApplySafety, OptionsBeforeOrAfterTheNames) {
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  scratch.write("-n", AFTER_40.substr(5, 1797) + "\r\n");  // a key-line file named -n
+  const std::string report = dry_report(CHANGE_40, 1);
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output, error;
+    bool applies;
+  } cases[] = {
+      {{"MY.SET", "MY.DEF", "-n"}, 0, report, "", false},
+      {{"MY.SET", "-n", "MY.DEF"}, 0, report, "", false},
+      {{"--", "MY.SET", "-n"}, 0, "", success(CHANGE_40, 1), true},
+      {{"-n", "--", "MY.SET", "-n"}, 0, report, "", false},
+      {{}, 0, "", USAGE, false},
+      {{"-h"}, 0, "", USAGE, false},
+      {{"--help"}, 0, "", USAGE, false},
+      {{"MY.SET", "MY.DEF", "-h"}, 0, "", USAGE, false},
+      {{"-x", "MY.SET", "MY.DEF"}, 255, "", USAGE, false},
+      {{"MY.SET", "MY.DEF", "--dry-run"}, 255, "", USAGE, false},
+      {{"MY.SET"}, 255, "", USAGE, false},
+      {{"-n", "MY.SET"}, 255, "", USAGE, false},
+      {{"MY.SET", "MY.DEF", "-n", "X"}, 255, "", USAGE, false},
+      {{"MY.SET", "MY.DEF", "MY.DEF"}, 255, "", USAGE, false},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const std::string& word : c.arguments) trace += word + " ";
+    SCOPED_TRACE(trace);
+    scratch.write("MY.SET", BEFORE);
+    std::filesystem::remove(scratch.path() + "/MY.BAK");
+    const Result result = run_tembo_apply(c.arguments, scratch.path());
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_TRUE(file("MY.SET") == (c.applies ? AFTER_40 : BEFORE));
+    std::vector<std::string> expected_names = {"-n", "MY.DEF", "MY.SET"};
+    if (c.applies) expected_names.insert(expected_names.begin() + 1, "MY.BAK");
+    EXPECT_EQ(names(), expected_names);
+  }
+}
+
+// ------------------------------------------------ what -n says is the truth
+
+// Permissions bind only a user other than root; .ci/run runs the suite as
+// one too. Root meets an immutable file instead. On Windows a file without
+// write permission has the read-only attribute, which binds everyone.
+TEST_F(ApplySafety, DryRunRefusesWhatTheRealRunWouldRefuse) {
+  const bool posix = !windows_host();
+  const bool root = posix && geteuid() == 0;
+  scratch.write("MY.SET", BEFORE);
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  const std::string directory = scratch.path();
+  const std::string settings = directory + "/MY.SET";
+  const std::string backup = directory + "/MY.BAK";
+  const std::string not_writable =
+      out("\n" + shown("MY.SET") + " には書き込みが許可されていません。設定ファイルは変更していません。\n");
+  struct Case {
+    const char* name;
+    std::function<bool()> make;  // false: not possible here
+    std::function<void()> undo;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"the backup's name a directory's", [&] { return std::filesystem::create_directory(backup); },
+       [&] { std::filesystem::remove(backup); },
+       out("\nバックアップファイル " + shown("MY.BAK") + " を作成できません。設定ファイルは変更していません。\n")},
+  };
+  if (!root) {
+    cases.push_back({"settings file without write permission", [&] { return chmod(settings.c_str(), 0444) == 0; },
+                     [&] { chmod(settings.c_str(), 0644); }, not_writable});
+  }
+  if (posix && !root) {
+    cases.push_back({"directory without write permission", [&] { return chmod(directory.c_str(), 0555) == 0; },
+                     [&] { chmod(directory.c_str(), 0755); },
+                     out("\n一時ファイルを作成できません。設定ファイルは変更していません。\n")});
+  }
+  const std::string chattr = "chattr %ci '" + settings + "' 2> /dev/null";
+  const auto run_chattr = [chattr](char sign) {
+    std::string command = chattr;
+    command.replace(command.find("%c"), 2, std::string(1, sign));
+    return std::system(command.c_str()) == 0;
+  };
+  bool immutable_possible = true;
+  if (root) {
+    cases.push_back({"settings file immutable", [&] { return immutable_possible = run_chattr('+'); },
+                     [&] { run_chattr('-'); }, not_writable});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Undone however the checks end.
+    struct Undo {
+      const std::function<void()>& undo;
+      ~Undo() { undo(); }
+    } undo{c.undo};
+    if (!c.make()) continue;
+    expect_refused({"-n", "MY.SET", "MY.DEF"}, 255, c.error);
+    expect_refused({"MY.SET", "MY.DEF"}, 255, c.error);
+  }
+  if (posix && !root) {
+    // Nothing to change: nothing is needed, and none of it is asked for.
+    scratch.write("SAME.DEF", "40: ^H [BS]\r\n");
+    chmod(directory.c_str(), 0555);
+    const Result dry = run_tembo_apply({"-n", "MY.SET", "SAME.DEF"}, directory);
+    const Result real = run_tembo_apply({"MY.SET", "SAME.DEF"}, directory);
+    const std::vector<std::string> after = names();
+    chmod(directory.c_str(), 0755);
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(dry.output, unchanged());
+    EXPECT_EQ(real.status, 0);
+    EXPECT_EQ(real.error, unchanged());
+    EXPECT_EQ(after, (std::vector<std::string>{"MY.DEF", "MY.SET", "SAME.DEF"}));
+    EXPECT_TRUE(file("MY.SET") == BEFORE);
+  }
+  if (!immutable_possible) GTEST_SKIP() << "chattr +i fails on this file system";
+}
+
+// ------------------------------------------------------------- interrupts
+
+TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
+  if (const std::string why = no_strace(); !why.empty()) GTEST_SKIP() << why;
+  const auto temporary_file = [&] { return temporary_files() == 1; };
+  const auto lock_file = [&] { return std::filesystem::exists(scratch.path() + "/MY.LCK"); };
+  // Where the run is held, by a delayed return from a system call, and
+  // when it is interrupted there.
+  const struct {
+    const char* when;
+    std::string injection;
+    std::function<bool()> there;  // what the directory shows by then
+    long call;                    // the call that the run is in
+    int signal_number;
+  } cases[] = {
+      {"flushing the copy", "fsync:delay_exit=1000000:when=1", temporary_file, SYS_fsync, SIGINT},
+      {"flushing the copy", "fsync:delay_exit=1000000:when=1", temporary_file, SYS_fsync, SIGTERM},
+      {"flushing the copy", "fsync:delay_exit=1000000:when=1", temporary_file, SYS_fsync, SIGHUP},
+      // Each open returns late; the interrupt comes as the file is made.
+      {"making the lock", "openat:delay_exit=100000", lock_file, SYS_openat, SIGTERM},
+      {"making the copy", "openat:delay_exit=100000", temporary_file, SYS_openat, SIGTERM},
+  };
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal_number));
+    remove_all_but("MY.DEF");
+    scratch.write("MY.SET", BEFORE);
+    RunOptions options = TRACED;
+    options.default_interrupts = true;
+    StartedRun run = start_program(traced(c.injection, {"MY.SET", "MY.DEF"}), scratch.path(), options);
+    pid_t program = 0;
+    const bool held = wait_until(c.there) && (program = traced_process(run.pid)) > 0 &&
+                      wait_until([&] { return in_system_call(program, c.call); });
+    if (held) kill(program, c.signal_number);
+    const Result result = finish_run(run);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(result.status, 1000 + c.signal_number);
+    EXPECT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
+    EXPECT_TRUE(file("MY.SET") == BEFORE);
+    EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
+  }
+}
+
+TEST_F(ApplySafety, StandardErrorThatNobodyReadsDoesNotStopTheRun) {
+  if (windows_host()) GTEST_SKIP() << "POSIX pipes and SIGPIPE";
+  scratch.write("MY.SET", BEFORE);
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path(), {.stderr_closed_pipe = true});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(file("MY.SET") == AFTER_40);
+  EXPECT_TRUE(file("MY.BAK") == BEFORE);
+  EXPECT_EQ(names(), (std::vector<std::string>{"MY.BAK", "MY.DEF", "MY.SET"}));
+}
+
+// ---------------------------------------------------- names of the files
+
+TEST_F(ApplySafety, OtherHardLinksKeepTheOldKeysAndAreCounted) {
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  const std::string settings = scratch.path() + "/MY.SET";
+  for (const int others : {1, 2}) {
+    SCOPED_TRACE(others);
+    std::filesystem::remove_all(scratch.path() + "/links");
+    std::filesystem::create_directory(scratch.path() + "/links");
+    scratch.write("MY.SET", BEFORE);
+    for (int i = 0; i < others; ++i) {
+      ASSERT_EQ(link(settings.c_str(), (scratch.path() + "/links/" + std::to_string(i)).c_str()), 0);
+    }
+    const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.error,
+              success(CHANGE_40, 1) + out("\n" + shown("MY.SET") + " には他の名前（ハードリンク）が " +
+                                          std::to_string(others) +
+                                          " 個あります。それらの名前では元のキー定義のままです。\n"));
+    EXPECT_TRUE(file("MY.SET") == AFTER_40);
+    for (int i = 0; i < others; ++i) EXPECT_TRUE(file("links/" + std::to_string(i)) == BEFORE);
+  }
+}
+
+TEST_F(ApplySafety, BackupExtensionFollowsTheCaseOfTheSettingsFiles) {
+  // Each in a directory of its own: names that differ only in case are one
+  // name on Windows. An older backup is replaced under its own name.
+  const struct {
+    std::string settings, backup;
+  } cases[] = {{"my.set", "my.bak"}, {"MY.SET", "MY.BAK"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const std::string directory = c.settings.substr(0, 2);
+    std::filesystem::create_directory(scratch.path() + "/" + directory);
+    scratch.write(directory + "/MY.DEF", "40: ^Q [BS]\r\n");
+    scratch.write(directory + "/" + c.settings, BEFORE);
+    scratch.write(directory + "/" + c.backup, "an earlier backup\r\n");
+    const Result result = run_tembo_apply({c.settings, "MY.DEF"}, scratch.path() + "/" + directory);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.error, success(CHANGE_40, 1, directory + "/" + c.settings, directory + "/" + c.backup));
+    EXPECT_TRUE(file(directory + "/" + c.backup) == BEFORE);
+    EXPECT_TRUE(file(directory + "/" + c.settings) == AFTER_40);
+    std::vector<std::string> expected = {"MY.DEF", c.backup, c.settings};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(directory), expected);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
