@@ -14,6 +14,7 @@ done
 # The last letter becomes '_': no export of KERNEL32 ends so.
 LC_ALL=C sed -e 's/ReplaceFileA/ReplaceFile_/' -e 's/WriteConsoleW/WriteConsole_/' \
   -e 's/SystemTimeToTzSpecificLocalTime/SystemTimeToTzSpecificLocalTim_/' "$program" > "$copy"
+chmod +x "$copy"
 [ "$(wc -c < "$copy")" -eq "$(wc -c < "$program")" ] || { echo "$copy: not the same size"; exit 1; }
 for name in $names; do
   if LC_ALL=C grep -a -q -F "$name" "$copy"; then echo "$copy: '$name' is still there"; exit 1; fi
