@@ -322,7 +322,10 @@ TEST_F(Apply, NamesInUtf8) {
   }
 }
 
-TEST_F(Apply, RefusesAnAppendOnlyDirectoryBeforeMakingAnything) {
+// Only root sets these attributes: the unprivileged pass of CI leaves them out.
+class ApplyAsRoot : public Apply {};
+
+TEST_F(ApplyAsRoot, RefusesAnAppendOnlyDirectoryBeforeMakingAnything) {
   if (windows_host()) GTEST_SKIP() << "Linux file attributes";
   if (geteuid() != 0) GTEST_SKIP() << "only root sets the append-only attribute";
   scratch.write("MY.SET", settings_around(OLD_LINE));

@@ -21,8 +21,8 @@ constexpr std::string_view keyword_version(std::string_view keyword) {
 
 std::string_view version_text() { return keyword_version(REVISION_KEYWORD); }
 
-ResolvedPath resolve_existing_file(const char* argument) {
-  std::optional<ResolvedPath> path = resolve_path(argument);
+ResolvedPath resolve_existing_file(const char* argument, Showing showing) {
+  std::optional<ResolvedPath> path = resolve_path(argument, showing);
   if (!path) {
     // Too long, or not a path the host can make: shown as typed.
     end_program("\n" + std::string(argument) + " は存在しません。\n", STATUS_ERROR);
@@ -31,6 +31,7 @@ ResolvedPath resolve_existing_file(const char* argument) {
     end_program("\nワイルドカードは指定できません\n", STATUS_ERROR);
   }
   if (!is_readable_regular_file(path->host)) {
+    if (showing == Showing::OWN_NAMES && is_held_by_another_program(path->host)) end_held(path->shown);
     end_program("\n" + path->shown + " は存在しません。\n", STATUS_ERROR);
   }
   return std::move(*path);

@@ -15,6 +15,8 @@ std::string_view version_text();
 // An argument resolved and checked as every TEMBO program does. Ends the
 // program (status 255) for a path that cannot be made or is too long, has
 // a wildcard, or names no regular file that can be read.
-ResolvedPath resolve_existing_file(const char* argument);
+// With Showing::OWN_NAMES, a file that another program holds is named so
+// rather than missing.
+ResolvedPath resolve_existing_file(const char* argument, Showing showing = Showing::TEMBO);
 
 }  // namespace tembo

@@ -193,8 +193,8 @@ int run_tembo_apply(int argc, char** argv) {
   prepare_standard_streams();
   guard_interrupts(dos_text("\n中断しました。設定ファイルは変更していません。\n"));
   const Arguments arguments = parse_arguments(argc, argv);
-  ResolvedPath settings = resolve_existing_file(arguments.names[0]);
-  const ResolvedPath keys_file = resolve_existing_file(arguments.names[1]);
+  ResolvedPath settings = resolve_existing_file(arguments.names[0], Showing::OWN_NAMES);
+  const ResolvedPath keys_file = resolve_existing_file(arguments.names[1], Showing::OWN_NAMES);
   if (path_extension(settings.shown) != ".SET") {
     print_apply_banner_and_usage();
     return STATUS_ERROR;
@@ -205,7 +205,12 @@ int run_tembo_apply(int argc, char** argv) {
   std::string link_shown;
   if (std::string target; symbolic_link_target(settings.host, target)) {
     link_shown = settings.shown;
-    settings = ResolvedPath{upper_case_bytes(target), target};
+    settings = ResolvedPath{shown_name(target), target};
+  }
+  // A short 8.3 name reaches the file, which keeps its long name: the new
+  // file and the backup are named from it.
+  if (std::string long_path = long_name_path(settings.host); long_path != settings.host) {
+    settings = ResolvedPath{shown_name(long_path), long_path};
   }
   // One run at a time, from the first look at the files to the replacement.
   Lock lock = Lock::NOT_POSSIBLE;
@@ -219,7 +224,7 @@ int run_tembo_apply(int argc, char** argv) {
   refuse_another_file(arguments.names[0], named);
   refuse_another_file(arguments.names[1], keys_file);
   const std::string backup_host = backup_path(settings.host);
-  const ResolvedPath backup{upper_case_bytes(backup_host), backup_host};
+  const ResolvedPath backup{shown_name(backup_host), backup_host};
   refuse_backup_in_the_way(settings, keys_file, backup);
   const SettingsScan scan = scan_settings(settings);
   const KeyTable present = decode_key_line(scan.key_line.line);

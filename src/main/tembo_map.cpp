@@ -29,7 +29,7 @@ int run_tembo_map(int argc, char** argv) {
     print_map_banner_and_usage();
     return 0;
   }
-  const ResolvedPath path = resolve_existing_file(argv[1]);
+  const ResolvedPath path = resolve_existing_file(argv[1], Showing::OWN_NAMES);
   const std::string_view extension = path_extension(path.shown);
   KeyTable table;
   if (extension == ".SET") {

@@ -170,4 +170,12 @@ void end_cannot_open(std::string_view shown_path) {
   end_program(message, STATUS_ERROR);
 }
 
+void end_held(std::string_view shown_path) {
+  std::string message = "\n";
+  message += shown_path;
+  message += " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
+             "設定ファイルは変更していません。\n";
+  end_program(message, STATUS_ERROR);
+}
+
 }  // namespace tembo

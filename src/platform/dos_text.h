@@ -90,4 +90,8 @@ inline constexpr int STATUS_NO_KEY_LINE = 1;
 // "%s をオープンできません。", status 255.
 [[noreturn]] void end_cannot_open(std::string_view shown_path);
 
+// Ends the program for a file that another program holds: "%s は他の
+// プログラムが使用中です。…", status 255.
+[[noreturn]] void end_held(std::string_view shown_path);
+
 }  // namespace tembo

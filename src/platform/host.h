@@ -25,6 +25,10 @@ bool make_full_path(const char* argument, std::string& full);
 // True only for a regular file that can be opened for reading.
 bool is_readable_regular_file(const std::string& host_path);
 
+// True when another program holds the file open so that it can be neither
+// read nor renamed (Windows' sharing modes); never on POSIX.
+bool is_held_by_another_program(const std::string& host_path);
+
 // When the last component of `host_path` is a symbolic link: true, with
 // the absolute path of the file it finally leads to in `target`. False for
 // any other file, and on hosts without such links.
@@ -114,9 +118,10 @@ bool may_write_file(const std::string& host_path);
 // it): not a directory, not immutable, not another's in a sticky directory.
 bool may_replace_entry(const std::string& host_path);
 
-// The path with its last component as the file system keeps its long name
-// (a short 8.3 name typed on Windows names the same file); as it is where
-// there are no short names, or the file does not exist.
+// The path with each component as the file system keeps its long name (a
+// short 8.3 name typed on Windows names the same file, which keeps its long
+// name); as it is where there are no short names, and from the first
+// component that does not exist on.
 std::string long_name_path(const std::string& host_path);
 
 // Waits a little, for a file that another program holds.

@@ -129,6 +129,8 @@ bool is_readable_regular_file(const std::string& host_path) {
   return regular;
 }
 
+bool is_held_by_another_program(const std::string&) { return false; }
+
 namespace {
 
 std::int64_t nanoseconds(const struct timespec& time) {

@@ -218,6 +218,24 @@ bool is_readable_regular_file(const std::string& host_path) {
   return regular;
 }
 
+bool is_held_by_another_program(const std::string& host_path) {
+  // The right to rename it, beside any other handle that allows that; where
+  // that right is unknown (95, 98, Me), no other handle at all, since there
+  // an open file cannot be moved.
+  HANDLE handle = CreateFileA(host_path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
+    handle = CreateFileA(host_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 namespace {
 
 FileStamp stamp_of(const BY_HANDLE_FILE_INFORMATION& information) {
@@ -444,12 +462,54 @@ bool may_replace_entry(const std::string& host_path) {
   return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// Where the components of a full path begin: after "C:\" or after
+// "\\server\share\".
+std::size_t root_length(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return 3;
+  if (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/')) {
+    std::size_t at = 2;
+    for (int separators = 0; at < path.size() && separators < 2; ++at) {
+      if (path[at] == '\\' || path[at] == '/') ++separators;
+      else if (is_double_byte_at(path, at)) ++at;
+    }
+    return at;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string long_name_path(const std::string& host_path) {
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(host_path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return host_path;
-  FindClose(search);
-  return host_path.substr(0, last_component(host_path)) + found.cFileName;
+  // Each component as the directory holds it: FindFirstFileA gives the long
+  // name for a short one on every Windows from 95 on.
+  const std::size_t root = root_length(host_path);
+  if (root == 0) return host_path;
+  std::string path = host_path.substr(0, root);
+  std::size_t start = root;
+  for (std::size_t i = root; i <= host_path.size(); ++i) {
+    const bool end = i == host_path.size();
+    if (!end && is_double_byte_at(host_path, i)) {
+      ++i;
+      continue;
+    }
+    if (!end && host_path[i] != '\\' && host_path[i] != '/') continue;
+    const std::string component = host_path.substr(start, i - start);
+    WIN32_FIND_DATAA found;
+    const HANDLE search = component.empty() || component == "." || component == ".."
+                              ? INVALID_HANDLE_VALUE
+                              : FindFirstFileA((path + component).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+      path += host_path.substr(start);  // the rest as it is
+      return path;
+    }
+    FindClose(search);
+    path += found.cFileName;
+    if (!end) path += host_path[i];
+    start = i + 1;
+  }
+  return path;
 }
 
 void pause_milliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }

@@ -35,13 +35,25 @@ std::string lexical_full_path(std::string_view current_directory,
   return full.empty() ? std::string("/") : full;
 }
 
-std::optional<ResolvedPath> resolve_path(const char* argument) {
+std::optional<ResolvedPath> resolve_path(const char* argument, Showing showing) {
   ResolvedPath path;
   if (!make_full_path(argument, path.host) || path.host.size() > MAX_PATH_BYTES) {
     return std::nullopt;
   }
-  path.shown = upper_case_bytes(path.host);
+  path.shown = showing == Showing::TEMBO ? upper_case_bytes(path.host) : shown_name(path.host);
   return path;
+}
+
+std::string shown_name(std::string_view host_path) {
+  std::string shown(host_path);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (is_double_byte_at(shown, i)) {
+      ++i;
+    } else if (shown[i] >= 'a' && shown[i] <= 'z') {
+      shown[i] = static_cast<char>(shown[i] - 'a' + 'A');
+    }
+  }
+  return shown;
 }
 
 std::string upper_case_bytes(std::string_view text) {

@@ -22,9 +22,19 @@ struct ResolvedPath {
 std::string lexical_full_path(std::string_view current_directory,
                               std::string_view argument);
 
+// How a resolved path is shown: tembo's rule upper-cases every byte 'a' to
+// 'z'; the other programs leave the bytes of double-byte characters as they
+// are, so that every name they show is the file's own where case does not
+// matter (ビ is 0x83 0x72; upper-cased it would be リ).
+enum class Showing { TEMBO, OWN_NAMES };
+
 // The argument made absolute by the host and upper-cased for showing, or
 // nothing when the host cannot make it or it is longer than MAX_PATH_BYTES.
-std::optional<ResolvedPath> resolve_path(const char* argument);
+std::optional<ResolvedPath> resolve_path(const char* argument, Showing showing = Showing::TEMBO);
+
+// A host path as the programs other than tembo show it: bytes 'a' to 'z'
+// upper-cased, but not inside a double-byte character.
+std::string shown_name(std::string_view host_path);
 
 // Bytes 'a' to 'z' become capitals; every other byte stays, including the
 // bytes of Shift_JIS double-byte characters that happen to be small letters.

@@ -24,7 +24,7 @@ constexpr int LOCK_POLL_MILLISECONDS = 50;
 
 [[noreturn]] void end_lock_held(const ResolvedPath& settings, const std::string& lock) {
   end_unchanged(settings.shown + " は別の tembo-apply が書き換えています。終わってから、もう一度実行してください。" +
-                "実行中のものがなければ、" + upper_case_bytes(lock) + " を削除してください。");
+                "実行中のものがなければ、" + shown_name(lock) + " を削除してください。");
 }
 
 char upper(char byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
@@ -177,6 +177,9 @@ SettingsScan scan_settings(const ResolvedPath& settings) {
 void check_replaceable(const ResolvedPath& settings, const ResolvedPath& backup, bool lock_needed,
                        Lock lock) {
   if (!may_write_file(settings.host)) end_unchanged(settings.shown + " には書き込みが許可されていません。");
+  for (const ResolvedPath* file : {&settings, &backup}) {
+    if (is_held_by_another_program(file->host)) end_held(file->shown);
+  }
   if (!may_replace_entry(settings.host)) end_unchanged(settings.shown + " を置き換えられません。");
   if (!may_create_beside(settings.host) || (lock_needed && lock != Lock::TAKEN)) end_cannot_create();
   if (!may_replace_entry(backup.host)) {
@@ -216,9 +219,9 @@ void replace_key_line(const ResolvedPath& settings, const SettingsScan& scan,
       keep_at_exit(temporary);
       end_program("\n" + settings.shown + " を置き換えられず、元に戻せませんでした。元の内容は " +
                       (moved_aside == backup.host ? backup.shown
-                                                  : upper_case_bytes(moved_aside) + " と " +
+                                                  : shown_name(moved_aside) + " と " +
                                                         backup.shown) +
-                      "、新しい内容は " + upper_case_bytes(temporary) + " にあります。\n",
+                      "、新しい内容は " + shown_name(temporary) + " にあります。\n",
                   STATUS_ERROR);
   }
 }
