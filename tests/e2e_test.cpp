@@ -626,6 +626,24 @@ TEST_F(Terminal, TemboApplyListsTheChangesInUtf8) {
                          "\n1 件のキー定義が変わります。（-n: 何も書き込んでいません）\n")));
 }
 
+TEST_F(Terminal, NamesInUtf8AreShownAsTheyAre) {
+  if (windows_host()) GTEST_SKIP() << "names in UTF-8 are POSIX's";
+  // The name's bytes are not code page 932: shown as they are, inside text
+  // that is converted; a name in code page 932 is converted with the rest.
+  scratch.write("設定.SET", read_file(scratch.path() + "/K.SET"));
+  scratch.write("K.DEF", "40: ^H [BS]\r\n");
+  const std::string unchanged = " のキー定義は変わりません。何も書き込んでいません。\n";
+  const Result apply = run_tembo_apply({"設定.SET", "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
+  EXPECT_EQ(apply.status, 0);
+  EXPECT_EQ(apply.output, dos("\n" + upper(scratch.path()) + "/設定.SET" + unchanged));
+  const Result text = run_tembo({"設定.SET"}, scratch.path(), on_terminal("C.UTF-8"));
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.output.find("〔" + upper(scratch.path()) + "/設定.SET  "), std::string::npos);
+  scratch.write(cp932("表示.SET"), read_file(scratch.path() + "/K.SET"));
+  const Result sjis = run_tembo_apply({cp932("表示.SET"), "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
+  EXPECT_EQ(sjis.output, dos("\n" + upper(scratch.path()) + "/表示.SET" + unchanged));
+}
+
 // A definition text converted to UTF-8 and edited there reads as well:
 // its keys and numbers are ASCII, its Japanese only in comments.
 TEST_F(DefinitionConversion, TextInUtf8ReadsAsInCodePage932) {

@@ -156,11 +156,8 @@ std::string_view line_fault_message(LineFault fault) {
   return {};
 }
 
-std::string definition_place(const ResolvedPath& path, long long line_number,
-                             std::string_view line) {
-  std::string place = path.shown + " (" + std::to_string(line_number) + ") : ";
-  place += line;
-  return place;
+Message definition_place(const ResolvedPath& path, long long line_number, std::string_view line) {
+  return user_text(path.shown) + " (" + std::to_string(line_number) + ") : " + user_text(line);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "keys/key_code.h"
+#include "platform/dos_text.h"
 #include "platform/path.h"
 
 namespace tembo {
@@ -68,8 +69,7 @@ KeyTable read_definition_file(const ResolvedPath& path, StrictReading* strict = 
 
 // The place of a line in a definition file as its messages show it:
 // "%s (%d) : %s", the line as read.
-std::string definition_place(const ResolvedPath& path, long long line_number,
-                             std::string_view line);
+Message definition_place(const ResolvedPath& path, long long line_number, std::string_view line);
 
 // What one line of a definition text holds.
 enum class LineFault { NONE, FUNCTION_NUMBER, FIRST_KEY, SECOND_KEY };

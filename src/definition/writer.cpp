@@ -75,21 +75,24 @@ std::string entry_line(const CatalogueEntry& entry, const KeyAssignment& keys) {
   return line;
 }
 
-std::string definition_text(std::string_view shown_path, std::string_view timestamp,
-                            const KeyTable& table) {
-  std::string header_field = "〔";
-  header_field += shown_path;
-  header_field += "  ";
-  header_field += timestamp;
-  header_field += "〕\n";
+namespace {
 
+// The header line, in which the path is the user's own bytes.
+Message header_line(std::string_view shown_path, std::string_view timestamp) {
+  // %56s: the field right-aligned in 56 bytes, its brackets and line end
+  // counted.
+  const std::size_t field = std::string_view("〔").size() + shown_path.size() + 2 + timestamp.size() +
+                            std::string_view("〕\n").size();
+  std::string start = ";■ ATOK9Win キー定義";
+  if (field < HEADER_FIELD_WIDTH) start.append(HEADER_FIELD_WIDTH - field, ' ');
+  start += "〔";
+  return start + user_text(shown_path) + "  " + std::string(timestamp) + "〕\n";
+}
+
+// Everything after the header line.
+std::string definition_body(const KeyTable& table) {
   std::string text;
   text.reserve(16 * 1024);
-  text += ";■ ATOK9Win キー定義";
-  if (header_field.size() < HEADER_FIELD_WIDTH) {
-    text.append(HEADER_FIELD_WIDTH - header_field.size(), ' ');
-  }
-  text += header_field;
   text += RULE;
   for (int number = 1; number <= FUNCTION_COUNT; ++number) {
     text += group_heading_before(number);
@@ -99,9 +102,17 @@ std::string definition_text(std::string_view shown_path, std::string_view timest
   return text;
 }
 
+}  // namespace
+
+std::string definition_text(std::string_view shown_path, std::string_view timestamp,
+                            const KeyTable& table) {
+  return header_line(shown_path, timestamp).bytes() + definition_body(table);
+}
+
 void write_definition_file(std::string_view shown_path, std::string_view timestamp,
                            const KeyTable& table) {
-  write_output(definition_text(shown_path, timestamp, table));
+  write_output_message(header_line(shown_path, timestamp));
+  write_output(definition_body(table));
 }
 
 void convert_settings_file(const ResolvedPath& path) {

@@ -25,14 +25,14 @@ ResolvedPath resolve_existing_file(const char* argument, Showing showing) {
   std::optional<ResolvedPath> path = resolve_path(argument, showing);
   if (!path) {
     // Too long, or not a path the host can make: shown as typed.
-    end_program("\n" + std::string(argument) + " は存在しません。\n", STATUS_ERROR);
+    end_program("\n" + user_text(argument) + " は存在しません。\n", STATUS_ERROR);
   }
   if (path->shown.find_first_of("*?") != std::string::npos) {
     end_program("\nワイルドカードは指定できません\n", STATUS_ERROR);
   }
   if (!is_readable_regular_file(path->host)) {
     if (showing == Showing::OWN_NAMES && is_held_by_another_program(path->host)) end_held(path->shown);
-    end_program("\n" + path->shown + " は存在しません。\n", STATUS_ERROR);
+    end_program("\n" + user_text(path->shown) + " は存在しません。\n", STATUS_ERROR);
   }
   return std::move(*path);
 }

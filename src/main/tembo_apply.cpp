@@ -84,9 +84,9 @@ std::string with_line_end(std::string line) {
 // naming each such line and why.
 void refuse_unread_lines(const ResolvedPath& file, const std::vector<UnreadLine>& unread) {
   if (unread.empty()) return;
-  std::string message = "\n機能を指定していない行があります。設定ファイルは変更していません。\n";
+  Message message = "\n機能を指定していない行があります。設定ファイルは変更していません。\n";
   for (const UnreadLine& line : unread) {
-    message += with_line_end(definition_place(file, line.line_number, line.line));
+    message += definition_place(file, line.line_number, with_line_end(line.line));
     switch (line.why) {
       case Unread::NOT_AN_OPERATION: message += "  （機能番号は半角数字の 1～224 で書いてください）\n"; break;
       case Unread::TEXT_AFTER_KEYS: message += "  （第２キーの後ろに書けるのは ; で始まるコメントだけです）\n"; break;
@@ -127,7 +127,7 @@ void refuse_unusable_keys(const ResolvedPath& file, const KeyTable& present,
                           const WantedKeys& wanted) {
   const std::vector<int> refused = refused_operations(present, wanted.table);
   if (refused.empty()) return;
-  std::string message = "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。"
+  Message message = "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。"
                         "設定ファイルは変更していません。\n";
   if (wanted.from_definition) {
     // In the order of the text; a line names one operation.
@@ -137,10 +137,10 @@ void refuse_unusable_keys(const ResolvedPath& file, const KeyTable& present,
       return a->line_number < b->line_number;
     });
     for (const DefinitionSource* line : lines) {
-      message += with_line_end(definition_place(file, line->line_number, line->line));
+      message += definition_place(file, line->line_number, with_line_end(line->line));
     }
   } else {
-    message += file.shown + " :\n";
+    message += user_text(file.shown) + " :\n";
     for (int number : refused) message += refused_keys_line(present, wanted.table, number);
   }
   end_program(message, STATUS_ERROR);
@@ -157,7 +157,7 @@ void refuse_backup_in_the_way(const ResolvedPath& settings, const ResolvedPath& 
     FileStamp stamp;
     if (backup.shown == file->shown ||
         (exists && stamp_of_file(file->host, stamp) && same_file(stamp, backup_file))) {
-      end_program("\n" + file->shown + " はバックアップファイルと同じ名前です。\n", STATUS_ERROR);
+      end_program("\n" + user_text(file->shown) + " はバックアップファイルと同じ名前です。\n", STATUS_ERROR);
     }
   }
 }
@@ -169,7 +169,7 @@ void refuse_another_file(const char* typed, const ResolvedPath& resolved) {
   FileStamp named;
   FileStamp found;
   if (stamp_of_file(resolved.host, found) && (!stamp_of_file(typed, named) || !same_file(named, found))) {
-    end_program("\n" + std::string(typed) + " は、名前の上でたどった " + resolved.shown +
+    end_program("\n" + user_text(typed) + " は、名前の上でたどった " + user_text(resolved.shown) +
                     " とは別のファイルです。シンボリックリンクのディレクトリの後に .. を書かずに指定してください。"
                     "設定ファイルは変更していません。\n",
                 STATUS_ERROR);
@@ -233,12 +233,12 @@ int run_tembo_apply(int argc, char** argv) {
 
   const std::vector<int> changed = changed_operations(present, wanted.table);
   if (changed.empty()) {
-    const std::string unchanged = "\n" + settings.shown + " のキー定義は変わりません。何も書き込んでいません。\n";
+    const Message unchanged = "\n" + user_text(settings.shown) + " のキー定義は変わりません。何も書き込んでいません。\n";
     if (!arguments.dry_run) {
       write_error(unchanged);
       return 0;
     }
-    write_output(unchanged);
+    write_output_message(unchanged);
     finish_output();
     return 0;
   }
@@ -251,12 +251,12 @@ int run_tembo_apply(int argc, char** argv) {
   }
   replace_key_line(settings, scan, backup,
                    rewrite_changed_keys(scan.key_line.line, present, wanted.table, wanted.key_line));
-  const std::string through_link = link_shown.empty() ? "" : link_shown + " のリンク先 ";
-  std::string report = change_report(present, wanted.table, changed, " 件のキー定義を変更しました。\n") +
-                       "\n" + through_link + settings.shown + " のキー定義行を置き換えました。（バックアップ: " +
-                       backup.shown + "）\n";
+  const Message through_link = link_shown.empty() ? Message() : user_text(link_shown) + " のリンク先 ";
+  Message report = change_report(present, wanted.table, changed, " 件のキー定義を変更しました。\n") +
+                   "\n" + through_link + user_text(settings.shown) + " のキー定義行を置き換えました。（バックアップ: " +
+                   user_text(backup.shown) + "）\n";
   if (scan.stamp.names > 1) {
-    report += "\n" + settings.shown + " には他の名前（ハードリンク）が " +
+    report += "\n" + user_text(settings.shown) + " には他の名前（ハードリンク）が " +
               std::to_string(scan.stamp.names - 1) + " 個あります。それらの名前では元のキー定義のままです。\n";
   }
   write_error(report);

@@ -153,29 +153,66 @@ std::string dos_text(std::string_view text) {
   return dos;
 }
 
-void write_error(std::string_view text) {
-  const std::string dos = dos_text(text);
-  write_bytes(Stream::STANDARD_ERROR, dos.data(), dos.size());
+void Message::append(std::string_view bytes, bool users) {
+  if (bytes.empty()) return;
+  if (!parts_.empty() && parts_.back().users == users) {
+    parts_.back().bytes += bytes;
+  } else {
+    parts_.push_back({std::string(bytes), users});
+  }
 }
 
-void end_program(std::string_view message, int status) {
+std::string Message::bytes() const {
+  std::string all;
+  for (const Part& part : parts_) all += part.bytes;
+  return all;
+}
+
+Message user_text(std::string_view bytes) {
+  Message text;
+  text.append(bytes, true);
+  return text;
+}
+
+void write_output_message(const Message& text) {
+  for (const Message::Part& part : text.parts()) {
+    if (!part.users) {
+      write_output(part.bytes);
+      continue;
+    }
+    drain_output();
+    const std::string dos = dos_text(part.bytes);
+    if (!output_failed && !write_user_bytes(Stream::STANDARD_OUTPUT, dos.data(), dos.size())) {
+      output_failed = true;
+    }
+  }
+}
+
+void write_error(const Message& text) {
+  for (const Message::Part& part : text.parts()) {
+    const std::string dos = dos_text(part.bytes);
+    if (part.users) {
+      write_user_bytes(Stream::STANDARD_ERROR, dos.data(), dos.size());
+    } else {
+      write_bytes(Stream::STANDARD_ERROR, dos.data(), dos.size());
+    }
+  }
+}
+
+void end_program(const Message& message, int status) {
   write_error(message);
   exit_process(status);
 }
 
 void end_cannot_open(std::string_view shown_path) {
-  std::string message = "\n";
-  message += shown_path;
-  message += " をオープンできません。\n";
-  end_program(message, STATUS_ERROR);
+  end_program("\n" + user_text(shown_path) + " をオープンできません。\n", STATUS_ERROR);
 }
 
 void end_held(std::string_view shown_path) {
-  std::string message = "\n";
-  message += shown_path;
-  message += " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
-             "設定ファイルは変更していません。\n";
-  end_program(message, STATUS_ERROR);
+  end_program("\n" + user_text(shown_path) +
+                  " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
+                  "設定ファイルは変更していません。\n",
+              STATUS_ERROR);
 }
 
 }  // namespace tembo

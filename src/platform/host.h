@@ -155,6 +155,9 @@ enum class Stream { STANDARD_OUTPUT, STANDARD_ERROR };
 
 // Writes all bytes as they are; false when the host refused any of them.
 bool write_bytes(Stream stream, const char* data, std::size_t size);
+// The same for the user's own bytes (a path, a line as read): a terminal
+// that shows UTF-8 gets them unconverted when they are UTF-8 already.
+bool write_user_bytes(Stream stream, const char* data, std::size_t size);
 
 [[noreturn]] void exit_process(int status);
 

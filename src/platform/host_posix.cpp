@@ -431,6 +431,40 @@ bool write_bytes(Stream stream, const char* data, std::size_t size) {
                              : write_all(fd, data, size);
 }
 
+namespace {
+
+bool is_utf8(const char* data, std::size_t size) {
+  const auto* byte = reinterpret_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char lead = byte[i];
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF                ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                ? 4
+                                                                              : 0;
+    if (length == 0 || i + length > size) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((byte[i + k] & 0xC0) != 0x80) return false;
+    }
+    // No overlong forms, surrogates or values past U+10FFFF.
+    if ((lead == 0xE0 && byte[i + 1] < 0xA0) || (lead == 0xED && byte[i + 1] > 0x9F) ||
+        (lead == 0xF0 && byte[i + 1] < 0x90) || (lead == 0xF4 && byte[i + 1] > 0x8F)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_user_bytes(Stream stream, const char* data, std::size_t size) {
+  const bool output = stream == Stream::STANDARD_OUTPUT;
+  if (terminals[output ? 0 : 1].converts() && is_utf8(data, size)) {
+    return write_all(output ? STDOUT_FILENO : STDERR_FILENO, data, size);
+  }
+  return write_bytes(stream, data, size);
+}
+
 void exit_process(int status) { std::exit(status); }
 
 }  // namespace tembo

@@ -575,6 +575,11 @@ bool write_bytes(Stream stream, const char* data, std::size_t size) {
   return console.write ? write_console(console, fd, data, size) : write_raw(fd, data, size);
 }
 
+bool write_user_bytes(Stream stream, const char* data, std::size_t size) {
+  // Names and lines on Windows are in the ANSI code page, as the rest.
+  return write_bytes(stream, data, size);
+}
+
 void exit_process(int status) { std::exit(status); }
 
 }  // namespace tembo

@@ -12,19 +12,19 @@ namespace {
 constexpr std::string_view UNCHANGED = "設定ファイルは変更していません。\n";
 constexpr int LOCK_POLL_MILLISECONDS = 50;
 
-[[noreturn]] void end_unchanged(const std::string& message) {
+[[noreturn]] void end_unchanged(const Message& message) {
   end_program("\n" + message + std::string(UNCHANGED), STATUS_ERROR);
 }
 
 [[noreturn]] void end_changed(const ResolvedPath& settings) {
-  end_unchanged(settings.shown + " は読み込んだ後で変更されています。");
+  end_unchanged(user_text(settings.shown) + " は読み込んだ後で変更されています。");
 }
 
 [[noreturn]] void end_cannot_create() { end_unchanged("一時ファイルを作成できません。"); }
 
 [[noreturn]] void end_lock_held(const ResolvedPath& settings, const std::string& lock) {
-  end_unchanged(settings.shown + " は別の tembo-apply が書き換えています。終わってから、もう一度実行してください。" +
-                "実行中のものがなければ、" + shown_name(lock) + " を削除してください。");
+  end_unchanged(user_text(settings.shown) + " は別の tembo-apply が書き換えています。終わってから、もう一度実行してください。" +
+                "実行中のものがなければ、" + user_text(shown_name(lock)) + " を削除してください。");
 }
 
 char upper(char byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
@@ -108,7 +108,7 @@ std::string read_new_key_line(const ResolvedPath& key_line_file) {
   }
   std::string_view rest;
   if (!is_key_line(line) || (!ended && reader.next_piece(2, rest)) || reader.failed()) {
-    end_program("\n" + key_line_file.shown + " の１行目はキー定義行（" +
+    end_program("\n" + user_text(key_line_file.shown) + " の１行目はキー定義行（" +
                     std::string(KEY_LINE_TAG) + "と16進数1792桁）ではありません。\n",
                 STATUS_ERROR);
   }
@@ -176,14 +176,14 @@ SettingsScan scan_settings(const ResolvedPath& settings) {
 
 void check_replaceable(const ResolvedPath& settings, const ResolvedPath& backup, bool lock_needed,
                        Lock lock) {
-  if (!may_write_file(settings.host)) end_unchanged(settings.shown + " には書き込みが許可されていません。");
+  if (!may_write_file(settings.host)) end_unchanged(user_text(settings.shown) + " には書き込みが許可されていません。");
   for (const ResolvedPath* file : {&settings, &backup}) {
     if (is_held_by_another_program(file->host)) end_held(file->shown);
   }
-  if (!may_replace_entry(settings.host)) end_unchanged(settings.shown + " を置き換えられません。");
+  if (!may_replace_entry(settings.host)) end_unchanged(user_text(settings.shown) + " を置き換えられません。");
   if (!may_create_beside(settings.host) || (lock_needed && lock != Lock::TAKEN)) end_cannot_create();
   if (!may_replace_entry(backup.host)) {
-    end_unchanged("バックアップファイル " + backup.shown + " を作成できません。");
+    end_unchanged("バックアップファイル " + user_text(backup.shown) + " を作成できません。");
   }
 }
 
@@ -210,18 +210,18 @@ void replace_key_line(const ResolvedPath& settings, const SettingsScan& scan,
       keep_at_exit(temporary);
       return;
     case ReplaceFailure::BACKUP:
-      end_unchanged("バックアップファイル " + backup.shown + " を作成できません。");
+      end_unchanged("バックアップファイル " + user_text(backup.shown) + " を作成できません。");
     case ReplaceFailure::REPLACE:
-      end_unchanged(settings.shown + " を置き換えられません。");
+      end_unchanged(user_text(settings.shown) + " を置き換えられません。");
     case ReplaceFailure::NOT_RESTORED:
       // Nothing is removed: every copy of either content stays where it is.
       keep_at_exit(copy);
       keep_at_exit(temporary);
-      end_program("\n" + settings.shown + " を置き換えられず、元に戻せませんでした。元の内容は " +
-                      (moved_aside == backup.host ? backup.shown
-                                                  : shown_name(moved_aside) + " と " +
-                                                        backup.shown) +
-                      "、新しい内容は " + shown_name(temporary) + " にあります。\n",
+      end_program("\n" + user_text(settings.shown) + " を置き換えられず、元に戻せませんでした。元の内容は " +
+                      (moved_aside == backup.host
+                           ? user_text(backup.shown)
+                           : user_text(shown_name(moved_aside)) + " と " + user_text(backup.shown)) +
+                      "、新しい内容は " + user_text(shown_name(temporary)) + " にあります。\n",
                   STATUS_ERROR);
   }
 }

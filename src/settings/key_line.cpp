@@ -85,7 +85,7 @@ KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place) {
 void end_without_key_line(KeyLineSearch search, std::string_view shown_path) {
   if (search == KeyLineSearch::CANNOT_OPEN) end_cannot_open(shown_path);
   if (search == KeyLineSearch::MISSING) {
-    end_program("\n" + std::string(shown_path) + " にはキー定義行(" + std::string(KEY_LINE_TAG) +
+    end_program("\n" + user_text(shown_path) + " にはキー定義行(" + std::string(KEY_LINE_TAG) +
                     "..)がありません。\n",
                 STATUS_NO_KEY_LINE);
   }
