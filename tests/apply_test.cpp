@@ -322,6 +322,91 @@ TEST_F(Apply, NamesInUtf8) {
   }
 }
 
+// Japanese names: ビ and デ have second bytes in 'a' to 'z' (0x72, 0x66), 表
+// and ソ have 0x5C, the backslash. On POSIX the names are code page 932
+// bytes; under Wine they are UTF-8 on disk, and code page 932 for the
+// program where Wine runs in a Japanese locale (TEMBO_JAPANESE_LOCPATH).
+TEST_F(Apply, JapaneseNamesAreTheFilesOwn) {
+  const char* locale = std::getenv("TEMBO_JAPANESE_LOCPATH");
+  if (windows_host() && !(locale && *locale)) {
+    GTEST_SKIP() << "Wine in a Japanese locale (TEMBO_JAPANESE_LOCPATH)";
+  }
+  RunOptions options;
+  if (windows_host()) options.environment = {"LC_ALL=ja_JP.UTF-8", std::string("LOCPATH=") + locale};
+  // A name as the program gets it, and as it stands on disk.
+  const auto argument = [](const std::string& name) { return windows_host() ? name : cp932(name); };
+  const auto shown_name = [&](const std::string& name) {
+    return windows_host() ? cp932(shown_path(scratch.path() + "/" + name))
+                          : upper(scratch.path()) + "/" + cp932(name);
+  };
+  scratch.write("KEY.TXT", NEW_LINE);
+  for (const std::string stem : {"ビデオ", "表示", "ソフト"}) {
+    SCOPED_TRACE(stem);
+    scratch.write(argument(stem + ".SET"), settings_around(OLD_LINE));
+    const Result result = run_tembo_apply({argument(stem + ".SET"), "KEY.TXT"}, scratch.path(), options);
+    ASSERT_EQ(result.status, 0) << result.error;
+    // The names shown are the files written.
+    EXPECT_TRUE(ends_with(result.error, out("\n") + shown_name(stem + ".SET") +
+                                            cp932(" のキー定義行を置き換えました。（バックアップ: ") +
+                                            shown_name(stem + ".BAK") + cp932("）") + "\r\n"))
+        << result.error;
+    EXPECT_EQ(file(argument(stem + ".BAK")), settings_around(OLD_LINE));
+    const Result map = run_tembo_map({argument(stem + ".SET")}, scratch.path(), options);
+    ASSERT_EQ(map.status, 0) << map.error;
+    EXPECT_NE(map.output.find(shown_name(stem + ".SET")), std::string::npos);
+  }
+  EXPECT_EQ(names().size(), 7u);  // three settings files, their backups, KEY.TXT
+}
+
+// Tests of the Windows build alone: the unprivileged pass of CI leaves them out.
+class WindowsApply : public Apply {};
+
+TEST_F(WindowsApply, ShortNameReachesTheFileWhichKeepsItsLongName) {
+  if (!windows_host()) GTEST_SKIP() << "short 8.3 names are Windows'";
+  scratch.write("Sample Long Name.SET", settings_around(OLD_LINE));
+  scratch.write("KEY.TXT", NEW_LINE);
+  // The short name, as the system lists it: "date time size SHORT~1.SET long name".
+  const Result dir = run_program({"wine", "cmd", "/c", "dir", "/x"}, scratch.path());
+  const std::size_t line = dir.output.find(" Sample Long Name.SET");
+  ASSERT_NE(line, std::string::npos) << dir.output;
+  const std::size_t start = dir.output.rfind(' ', line - 1) + 1;
+  const std::string short_name = dir.output.substr(start, line - start);
+  ASSERT_NE(short_name.find('~'), std::string::npos) << dir.output;
+  const Result result = run_tembo_apply({short_name, "KEY.TXT"}, scratch.path());
+  ASSERT_EQ(result.status, 0) << result.error;
+  EXPECT_TRUE(ends_with(result.error, out("\n" + shown_path(scratch.path() + "/Sample Long Name.SET") +
+                                          " のキー定義行を置き換えました。（バックアップ: " +
+                                          shown_path(scratch.path() + "/Sample Long Name.BAK") + "）\n")))
+      << result.error;
+  EXPECT_EQ(names(), (std::vector<std::string>{"KEY.TXT", "Sample Long Name.BAK", "Sample Long Name.SET"}));
+  EXPECT_EQ(file("Sample Long Name.BAK"), settings_around(OLD_LINE));
+}
+
+TEST_F(WindowsApply, NamesAFileThatAnotherProgramHolds) {
+  const char* holder = std::getenv("TEMBO_HOLD_BINARY");
+  if (!windows_host() || !(holder && *holder)) {
+    GTEST_SKIP() << "Windows' sharing, with a program that holds a file (TEMBO_HOLD_BINARY)";
+  }
+  scratch.write("MY.SET", settings_around(OLD_LINE));
+  scratch.write("MY.BAK", "an older backup");
+  scratch.write("KEY.TXT", NEW_LINE);
+  for (const char* held : {"MY.SET", "MY.BAK"}) {
+    SCOPED_TRACE(held);
+    StartedRun holding = start_program({"wine", holder, held, "4000"}, scratch.path());
+    const std::string marker = scratch.path() + "/" + held + ".HELD";
+    for (int waited = 0; waited < 200 && !std::filesystem::exists(marker); ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    const std::string message = out("\n" + shown(held) +
+                                    " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
+                                    "設定ファイルは変更していません。\n");
+    for (const char* dry : {"-n", "--"}) expect_refused({dry, "MY.SET", "KEY.TXT"}, 255, message);
+    EXPECT_EQ(finish_run(holding).status, 0);
+  }
+  EXPECT_EQ(file("MY.BAK"), "an older backup");
+}
+
 // Only root sets these attributes: the unprivileged pass of CI leaves them out.
 class ApplyAsRoot : public Apply {};
 
