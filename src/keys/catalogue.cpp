@@ -1,5 +1,7 @@
 #include "keys/catalogue.h"
 
+#include <cstdlib>
+
 #include <array>
 #include <iterator>
 
@@ -284,6 +286,9 @@ constexpr GroupHeading GROUP_HEADINGS[GROUP_COUNT] = {
 const CatalogueEntry& entry_at_position(int position) { return ENTRIES[position]; }
 
 const CatalogueEntry& entry_for_number(int number) {
+  // Slot 0 and numbers past 224 name no operation: asking for one is a
+  // fault of the caller, never a quiet operation 40.
+  if (number < 1 || number > FUNCTION_COUNT) std::abort();
   return ENTRIES[TEXTS.position_of[number]];
 }
 

@@ -249,8 +249,8 @@ int run_tembo_apply(int argc, char** argv) {
     finish_output();
     return 0;
   }
-  replace_key_line(settings, scan, backup,
-                   rewrite_changed_keys(scan.key_line.line, present, wanted.table, wanted.key_line));
+  const bool on_disk = replace_key_line(
+      settings, scan, backup, rewrite_changed_keys(scan.key_line.line, present, wanted.table, wanted.key_line));
   const Message through_link = link_shown.empty() ? Message() : user_text(link_shown) + " のリンク先 ";
   Message report = change_report(present, wanted.table, changed, " 件のキー定義を変更しました。\n") +
                    "\n" + through_link + user_text(settings.shown) + " のキー定義行を置き換えました。（バックアップ: " +
@@ -258,6 +258,10 @@ int run_tembo_apply(int argc, char** argv) {
   if (scan.stamp.names > 1) {
     report += "\n" + user_text(settings.shown) + " には他の名前（ハードリンク）が " +
               std::to_string(scan.stamp.names - 1) + " 個あります。それらの名前では元のキー定義のままです。\n";
+  }
+  if (!on_disk) {
+    report += "\nただし、システムはディレクトリの変更がディスクに書き込まれたことを確かめられませんでした。"
+              "すぐに電源が切れると、元の設定ファイルに戻ることがあります。\n";
   }
   write_error(report);
   return 0;

@@ -90,6 +90,8 @@ bool read_exactly(int from, char* data, std::size_t size);
 
 enum class ReplaceFailure {
   NONE,
+  NAMES_NOT_FLUSHED,  // replaced, but the directory's new names may not have
+                      // reached the disk: a crash may bring back the old file
   BACKUP,        // no backup made; the target and an older backup are as they were
   REPLACE,       // the target and an older backup are as they were
   NOT_RESTORED,  // the target's name is free: its old content stands under

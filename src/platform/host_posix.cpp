@@ -69,7 +69,13 @@ void convert(Terminal& terminal, const char* data, std::size_t size, std::string
       shown += '?';
       ++from, --left;
     } else if (why == EINVAL) {
-      // The first byte of a character whose second comes with the next write.
+      // The first byte of a character whose second comes with the next
+      // write; more than fits is no character of code page 932.
+      if (left > sizeof terminal.pending) {
+        shown += '?';
+        ++from, --left;
+        continue;
+      }
       std::memcpy(terminal.pending, from, left);
       terminal.pending_size = left;
       left = 0;
@@ -188,7 +194,16 @@ bool read_file_time(const std::string& host_path, DosFileTime& time) {
 }
 
 int open_for_reading(const std::string& host_path) {
-  return open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting, and only a regular file: a FIFO put in the file's
+  // place after the checks must not block the program.
+  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 long read_bytes(int handle, char* buffer, std::size_t size) {
@@ -215,7 +230,12 @@ int create_file_beside(const std::string& target, std::string& temporary) {
   if (fd < 0) return -1;
   struct stat status;
   if (stat(target.c_str(), &status) == 0) {
-    fchmod(fd, status.st_mode & 07777);
+    // The new file must have the target's permissions, or not be made.
+    if (fchmod(fd, status.st_mode & 07777) != 0) {
+      ::close(fd);
+      unlink(name.c_str());
+      return -1;
+    }
     if (fchown(fd, status.st_uid, status.st_gid) != 0) {
       // Kept by whoever runs it: only root may give a file away.
     }
@@ -278,12 +298,11 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
     return ReplaceFailure::REPLACE;
   }
   if (!stash.empty()) unlink(stash.c_str());
+  // The new names too reach the disk.
   const int directory = open(directory_of(target).c_str(), O_RDONLY | O_CLOEXEC);
-  if (directory >= 0) {
-    fsync(directory);  // the new names too reach the disk
-    ::close(directory);
-  }
-  return ReplaceFailure::NONE;
+  const bool flushed = directory >= 0 && fsync(directory) == 0;
+  if (directory >= 0) ::close(directory);
+  return flushed ? ReplaceFailure::NONE : ReplaceFailure::NAMES_NOT_FLUSHED;
 }
 
 bool may_create_beside(const std::string& target) {

@@ -76,10 +76,14 @@ bool is_directory(const std::string& path) {
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Removes a file even when it is read-only.
+// Removes a file even when it is read-only, and while another program
+// holds it for a moment.
 void delete_file(const std::string& path) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(path.c_str());
+  for (int tries = 1; !DeleteFileA(path.c_str()) && tries < TRIES; ++tries) {
+    if (!is_passing_refusal(GetLastError())) return;
+    Sleep(TRY_PAUSE_MILLISECONDS);
+  }
 }
 
 // A free name beside `path`: made by the system, then given up.
@@ -318,7 +322,9 @@ int open_for_reading(const std::string& host_path) {
 }
 
 long read_bytes(int handle, char* buffer, std::size_t size) {
-  return _read(handle, buffer, static_cast<unsigned>(size));
+  // _read takes an unsigned count and answers in an int.
+  constexpr std::size_t MOST = 1u << 30;
+  return _read(handle, buffer, static_cast<unsigned>(size < MOST ? size : MOST));
 }
 
 void close_file(int handle) { _close(handle); }

@@ -74,13 +74,16 @@ std::string copy_settings(const ResolvedPath& settings, const SettingsScan& scan
   FileStamp after;
   std::string copy;
   const int to = create_temporary(settings, copy);
-  const bool unchanged_before = stamp_of_open_file(from, before) && before == scan.stamp;
+  // A stamp that cannot be read is no change: the file cannot be read.
+  const bool stamped_before = stamp_of_open_file(from, before);
+  const bool unchanged_before = stamped_before && before == scan.stamp;
   const CopyResult copied = unchanged_before ? copy_file_bytes(from, to, -1) : CopyResult::DONE;
-  const bool unchanged = unchanged_before && stamp_of_open_file(from, after) && after == scan.stamp;
+  const bool stamped_after = !unchanged_before || stamp_of_open_file(from, after);
+  const bool unchanged = unchanged_before && stamped_after && after == scan.stamp;
   close_file(from);
   const bool kept = copied == CopyResult::DONE && flush_file_to_disk(to);
   close_file(to);
-  if (copied == CopyResult::READ_FAILED) end_cannot_open(settings.shown);
+  if (copied == CopyResult::READ_FAILED || !stamped_before || !stamped_after) end_cannot_open(settings.shown);
   if (!kept) end_unchanged("一時ファイルに書き込めません。");
   if (!unchanged) end_changed(settings);
   // The copy holds the key line where the scan found it.
@@ -187,7 +190,7 @@ void check_replaceable(const ResolvedPath& settings, const ResolvedPath& backup,
   }
 }
 
-void replace_key_line(const ResolvedPath& settings, const SettingsScan& scan,
+bool replace_key_line(const ResolvedPath& settings, const SettingsScan& scan,
                       const ResolvedPath& backup, const std::string& new_line) {
   const std::string copy = copy_settings(settings, scan);
   std::string temporary;
@@ -201,14 +204,18 @@ void replace_key_line(const ResolvedPath& settings, const SettingsScan& scan,
   // did decides, whatever the user presses.
   defer_interrupts();
   FileStamp now;
-  if (!stamp_of_file(settings.host, now) || !(now == scan.stamp)) end_changed(settings);
+  if (!stamp_of_file(settings.host, now)) end_cannot_open(settings.shown);
+  if (!(now == scan.stamp)) end_changed(settings);
   std::string moved_aside;
-  switch (replace_keeping_backup(settings.host, temporary, copy, backup.host, moved_aside)) {
+  switch (const ReplaceFailure result =
+              replace_keeping_backup(settings.host, temporary, copy, backup.host, moved_aside)) {
     case ReplaceFailure::NONE:
-      // Their names are the settings file's and the backup's now, or gone.
-      keep_at_exit(copy);
+    case ReplaceFailure::NAMES_NOT_FLUSHED:
+      // The new file has the settings file's name now. The copy is the
+      // backup, or gone; where the host could not remove it, the end of
+      // the program tries again.
       keep_at_exit(temporary);
-      return;
+      return result == ReplaceFailure::NONE;
     case ReplaceFailure::BACKUP:
       end_unchanged("バックアップファイル " + user_text(backup.shown) + " を作成できません。");
     case ReplaceFailure::REPLACE:
@@ -224,6 +231,7 @@ void replace_key_line(const ResolvedPath& settings, const SettingsScan& scan,
                       "、新しい内容は " + user_text(shown_name(temporary)) + " にあります。\n",
                   STATUS_ERROR);
   }
+  return false;  // not reached: every failure above ends the program
 }
 
 }  // namespace tembo

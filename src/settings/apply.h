@@ -67,7 +67,9 @@ void check_replaceable(const ResolvedPath& settings, const ResolvedPath& backup,
 // the backup. Ends the program with a message on any failure, and when the
 // settings file is not what the scan read; the settings file and an older
 // backup are then as they were.
-void replace_key_line(const ResolvedPath& settings, const SettingsScan& scan,
+// Returns false when the settings file was replaced but the system could not
+// confirm that its new name reached the disk.
+bool replace_key_line(const ResolvedPath& settings, const SettingsScan& scan,
                       const ResolvedPath& backup, const std::string& new_line);
 
 }  // namespace tembo
