@@ -7,7 +7,8 @@
 #include "definition/reader.h"
 #include "keys/notation.h"
 #include "dos_text_model.h"
-#include "platform/dos_text.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const MemoryFile file(data, size);

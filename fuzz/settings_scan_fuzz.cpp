@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "dos_text_model.h"
-#include "platform/dos_text.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
 #include "settings/key_line.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -38,15 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tembo::DosTextReader scanner;
   if (!scanner.open(file.path())) std::abort();
-  std::string_view line;
-  const tembo::KeyLineScan scan = tembo::scan_for_key_line(scanner, line);
-  tembo::KeyLineScan model = tembo::KeyLineScan::MISSING;
+  tembo::KeyLinePlace place;
+  const tembo::KeyLineSearch scan = tembo::search_key_line(scanner, place);
+  const std::string_view line = place.line;
+  tembo::KeyLineSearch model = tembo::KeyLineSearch::MISSING;
   for (const std::string& candidate : expected) {
     if (!tembo::begins_with_key_line_tag(candidate)) continue;
     const std::size_t length = candidate.size() - (candidate.back() == '\n');
-    model = length == tembo::KEY_LINE_BYTES ? tembo::KeyLineScan::FOUND
-                                            : tembo::KeyLineScan::MALFORMED;
-    if (model == tembo::KeyLineScan::FOUND && line != std::string_view(candidate).substr(0, length)) {
+    model = length == tembo::KEY_LINE_BYTES ? tembo::KeyLineSearch::FOUND
+                                            : tembo::KeyLineSearch::MALFORMED;
+    if (model == tembo::KeyLineSearch::FOUND && line != std::string_view(candidate).substr(0, length)) {
       std::abort();
     }
     break;

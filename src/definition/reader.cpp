@@ -3,11 +3,12 @@
 #include <array>
 #include <string>
 
-#include "definition/output.h"
+#include "platform/ending.h"
 #include "definition/writer.h"
 #include "keys/catalogue.h"
 #include "keys/notation.h"
-#include "platform/dos_text.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
 #include "settings/key_line.h"
 
 namespace tembo {

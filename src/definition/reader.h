@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "keys/key_code.h"
-#include "platform/dos_text.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
 #include "platform/path.h"
 
 namespace tembo {

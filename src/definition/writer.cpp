@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
-#include "definition/output.h"
+#include "platform/ending.h"
 #include "keys/catalogue.h"
 #include "keys/notation.h"
-#include "platform/dos_text.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
 #include "platform/host.h"
 #include "settings/key_line.h"
+#include "settings/settings_file.h"
 
 namespace tembo {
 
@@ -116,7 +118,7 @@ void write_definition_file(std::string_view shown_path, std::string_view timesta
 }
 
 void convert_settings_file(const ResolvedPath& path) {
-  const std::string key_line = find_key_line(path);
+  const std::string key_line = find_key_line(path).line;
   const std::string timestamp = file_timestamp_text(path.host);
   write_definition_file(path.shown, timestamp, decode_key_line(key_line));
   finish_output();

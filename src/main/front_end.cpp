@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/dos_text.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
 #include "platform/host.h"
 #include "platform/path.h"
 

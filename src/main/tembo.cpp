@@ -5,7 +5,8 @@
 #include "definition/reader.h"
 #include "definition/writer.h"
 #include "main/front_end.h"
-#include "platform/dos_text.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
 #include "platform/host.h"
 #include "platform/path.h"
 

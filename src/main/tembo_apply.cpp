@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "definition/output.h"
+#include "platform/ending.h"
 #include "definition/reader.h"
 #include "main/front_end.h"
-#include "platform/dos_text.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
 #include "platform/host.h"
 #include "settings/apply.h"
 #include "settings/changes.h"

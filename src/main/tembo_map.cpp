@@ -2,14 +2,16 @@
 // (*.DEF) as a map, one HTML page on standard output: which key does what.
 #include <string>
 
-#include "definition/output.h"
+#include "platform/ending.h"
 #include "definition/reader.h"
 #include "definition/writer.h"
 #include "main/front_end.h"
 #include "map/key_map.h"
-#include "platform/dos_text.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
 #include "platform/host.h"
 #include "settings/key_line.h"
+#include "settings/settings_file.h"
 
 namespace tembo {
 
@@ -33,7 +35,7 @@ int run_tembo_map(int argc, char** argv) {
   const std::string_view extension = path_extension(path.shown);
   KeyTable table;
   if (extension == ".SET") {
-    table = decode_key_line(find_key_line(path));
+    table = decode_key_line(find_key_line(path).line);
   } else if (extension == ".DEF") {
     table = read_definition_file(path);
   } else {

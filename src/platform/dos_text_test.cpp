@@ -1,4 +1,5 @@
-#include "platform/dos_text.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/dos_text.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
 #include "platform/host.h"
 
 namespace tembo {
@@ -171,9 +172,7 @@ SettingsScan scan_settings(const ResolvedPath& settings) {
   if (!reader.open(settings.host) || !stamp_of_open_file(reader.handle(), scan.stamp)) {
     end_cannot_open(settings.shown);
   }
-  const KeyLineSearch search = search_key_line(reader, scan.key_line);
-  reader.close();
-  if (search != KeyLineSearch::FOUND) end_without_key_line(search, settings.shown);
+  scan.key_line = find_key_line(reader, settings.shown);
   return scan;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/path.h"
 #include "settings/key_line.h"
+#include "settings/settings_file.h"
 
 namespace tembo {
 

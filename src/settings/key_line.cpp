@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "keys/catalogue.h"
-#include "platform/dos_text.h"
 
 namespace tembo {
 
@@ -48,59 +47,6 @@ bool begins_with_key_line_tag(std::string_view line) {
   }
   return true;
 }
-
-KeyLineScan scan_for_key_line(DosTextReader& reader, std::string_view& line) {
-  std::string_view piece;
-  while (reader.next_piece(SETTINGS_LINE_BUFFER - 1, piece)) {
-    if (!begins_with_key_line_tag(piece)) continue;
-    if (piece.back() == '\n') piece.remove_suffix(1);
-    if (piece.size() != KEY_LINE_BYTES) return KeyLineScan::MALFORMED;
-    line = piece;
-    return KeyLineScan::FOUND;
-  }
-  return KeyLineScan::MISSING;
-}
-
-KeyLineSearch search_key_line(const std::string& host_path, KeyLinePlace& place) {
-  DosTextReader reader;
-  if (!reader.open(host_path)) return KeyLineSearch::CANNOT_OPEN;
-  return search_key_line(reader, place);
-}
-
-KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place) {
-  std::string_view line;
-  switch (scan_for_key_line(reader, line)) {
-    case KeyLineScan::FOUND:
-      place = {std::string(line), reader.piece_offset()};
-      return KeyLineSearch::FOUND;
-    case KeyLineScan::MALFORMED:
-      return KeyLineSearch::MALFORMED;
-    case KeyLineScan::MISSING:
-      // Not read to its end: the key line may be in the part not read.
-      return reader.failed() ? KeyLineSearch::CANNOT_OPEN : KeyLineSearch::MISSING;
-  }
-  return KeyLineSearch::MISSING;
-}
-
-void end_without_key_line(KeyLineSearch search, std::string_view shown_path) {
-  if (search == KeyLineSearch::CANNOT_OPEN) end_cannot_open(shown_path);
-  if (search == KeyLineSearch::MISSING) {
-    end_program("\n" + user_text(shown_path) + " にはキー定義行(" + std::string(KEY_LINE_TAG) +
-                    "..)がありません。\n",
-                STATUS_NO_KEY_LINE);
-  }
-  end_program("\n「" + std::string(KEY_LINE_TAG) + "」定義行が正しくありません。\n",
-              STATUS_NO_KEY_LINE);
-}
-
-KeyLinePlace locate_key_line(const ResolvedPath& path) {
-  KeyLinePlace place;
-  const KeyLineSearch search = search_key_line(path.host, place);
-  if (search != KeyLineSearch::FOUND) end_without_key_line(search, path.shown);
-  return place;
-}
-
-std::string find_key_line(const ResolvedPath& path) { return locate_key_line(path).line; }
 
 bool is_key_line(std::string_view line) {
   if (line.size() != KEY_LINE_BYTES || line.substr(0, KEY_LINE_TAG.size()) != KEY_LINE_TAG) {

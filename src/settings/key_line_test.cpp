@@ -1,4 +1,5 @@
 #include "settings/key_line.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST(KeyLine, DecodingAndEncodingGivesTheDigitsInSmallLetters) {
 // are covered by the end-to-end tests.
 std::string key_line_of(const std::string& bytes) {
   const ScratchFile file(bytes);
-  return find_key_line({file.path(), file.path()});
+  return find_key_line({file.path(), file.path()}).line;
 }
 
 TEST(FindKeyLine, TakesTheFirstKeyLine) {

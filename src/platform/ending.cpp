@@ -1,0 +1,29 @@
+#include "platform/ending.h"
+
+#include <string>
+
+#include "platform/host.h"
+
+namespace tembo {
+
+void end_program(const Message& message, int status) {
+  write_error(message);
+  exit_process(status);
+}
+
+void end_cannot_open(std::string_view shown_path) {
+  end_program("\n" + user_text(shown_path) + " をオープンできません。\n", STATUS_ERROR);
+}
+
+void end_held(std::string_view shown_path) {
+  end_program("\n" + user_text(shown_path) +
+                  " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
+                  "設定ファイルは変更していません。\n",
+              STATUS_ERROR);
+}
+
+void finish_output() {
+  if (!flush_output()) end_program("\n出力ファイルに書き込めません。\n", STATUS_ERROR);
+}
+
+}  // namespace tembo

@@ -1,0 +1,32 @@
+// Ending the program: its statuses, and the messages that end it.
+#pragma once
+
+#include <string_view>
+
+#include "platform/output.h"
+
+namespace tembo {
+
+// Status 255: the program's -1, for argument errors, files that cannot be
+// opened, faulty definition files and failed output.
+inline constexpr int STATUS_ERROR = 255;
+// Status 1: the settings file has no usable key line.
+inline constexpr int STATUS_NO_KEY_LINE = 1;
+
+// Writes `message` to standard error and ends the program with `status`.
+// Whatever is buffered for standard output is dropped.
+[[noreturn]] void end_program(const Message& message, int status);
+
+// Ends the program for a file that cannot be opened, or read to its end:
+// "%s をオープンできません。", status 255.
+[[noreturn]] void end_cannot_open(std::string_view shown_path);
+
+// Ends the program for a file that another program holds: "%s は他の
+// プログラムが使用中です。…", status 255.
+[[noreturn]] void end_held(std::string_view shown_path);
+
+// Flushes standard output. When any write to it failed, the result may be
+// cut short: says so and ends the program with status 255.
+void finish_output();
+
+}  // namespace tembo

@@ -1,0 +1,118 @@
+#include "platform/output.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/host.h"
+
+namespace tembo {
+
+namespace {
+
+// Appends `text` to `out` with every LF turned into CR LF. Returns the
+// number of bytes written, which `out` must have room for (2 x text).
+std::size_t to_dos_text(std::string_view text, char* out) {
+  char* start = out;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* stop = lf ? lf : end;
+    std::memcpy(out, p, stop - p);
+    out += stop - p;
+    if (!lf) break;
+    *out++ = '\r';
+    *out++ = '\n';
+    p = lf + 1;
+  }
+  return out - start;
+}
+
+// Standard output's buffer; zero-initialised, so nothing runs at start-up.
+constexpr std::size_t OUTPUT_BUFFER_BYTES = 32 * 1024;
+char output_buffer[OUTPUT_BUFFER_BYTES];
+std::size_t output_used = 0;
+bool output_failed = false;
+
+void drain_output() {
+  if (output_used != 0 && !output_failed &&
+      !write_bytes(Stream::STANDARD_OUTPUT, output_buffer, output_used)) {
+    output_failed = true;
+  }
+  output_used = 0;
+}
+
+}  // namespace
+
+void write_output(std::string_view text) {
+  while (!text.empty()) {
+    // Each byte may become two; take what surely fits.
+    const std::size_t room = (OUTPUT_BUFFER_BYTES - output_used) / 2;
+    if (room == 0) {
+      drain_output();
+      continue;
+    }
+    const std::size_t take = std::min(room, text.size());
+    output_used += to_dos_text(text.substr(0, take), output_buffer + output_used);
+    text.remove_prefix(take);
+  }
+}
+
+bool flush_output() {
+  drain_output();
+  return !output_failed;
+}
+
+std::string dos_text(std::string_view text) {
+  std::string dos(text.size() * 2, '\0');
+  dos.resize(to_dos_text(text, dos.data()));
+  return dos;
+}
+
+void Message::append(std::string_view bytes, bool users) {
+  if (bytes.empty()) return;
+  if (!parts_.empty() && parts_.back().users == users) {
+    parts_.back().bytes += bytes;
+  } else {
+    parts_.push_back({std::string(bytes), users});
+  }
+}
+
+std::string Message::bytes() const {
+  std::string all;
+  for (const Part& part : parts_) all += part.bytes;
+  return all;
+}
+
+Message user_text(std::string_view bytes) {
+  Message text;
+  text.append(bytes, true);
+  return text;
+}
+
+void write_output_message(const Message& text) {
+  for (const Message::Part& part : text.parts()) {
+    if (!part.users) {
+      write_output(part.bytes);
+      continue;
+    }
+    drain_output();
+    const std::string dos = dos_text(part.bytes);
+    if (!output_failed && !write_user_bytes(Stream::STANDARD_OUTPUT, dos.data(), dos.size())) {
+      output_failed = true;
+    }
+  }
+}
+
+void write_error(const Message& text) {
+  for (const Message::Part& part : text.parts()) {
+    const std::string dos = dos_text(part.bytes);
+    if (part.users) {
+      write_user_bytes(Stream::STANDARD_ERROR, dos.data(), dos.size());
+    } else {
+      write_bytes(Stream::STANDARD_ERROR, dos.data(), dos.size());
+    }
+  }
+}
+
+}  // namespace tembo

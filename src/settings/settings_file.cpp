@@ -1,0 +1,56 @@
+#include "settings/settings_file.h"
+
+#include "platform/ending.h"
+#include "settings/key_line.h"
+
+namespace tembo {
+
+namespace {
+
+[[noreturn]] void end_without_key_line(KeyLineSearch search, std::string_view shown_path) {
+  if (search == KeyLineSearch::CANNOT_OPEN) end_cannot_open(shown_path);
+  if (search == KeyLineSearch::MISSING) {
+    end_program("\n" + user_text(shown_path) + " にはキー定義行(" + std::string(KEY_LINE_TAG) +
+                    "..)がありません。\n",
+                STATUS_NO_KEY_LINE);
+  }
+  end_program("\n「" + std::string(KEY_LINE_TAG) + "」定義行が正しくありません。\n", STATUS_NO_KEY_LINE);
+}
+
+}  // namespace
+
+KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place) {
+  std::string_view piece;
+  while (reader.next_piece(SETTINGS_LINE_BUFFER - 1, piece)) {
+    if (!begins_with_key_line_tag(piece)) continue;
+    if (piece.back() == '\n') piece.remove_suffix(1);
+    if (piece.size() != KEY_LINE_BYTES) return KeyLineSearch::MALFORMED;
+    place = {std::string(piece), reader.piece_offset()};
+    return KeyLineSearch::FOUND;
+  }
+  // Not read to its end: the key line may be in the part not read.
+  return reader.failed() ? KeyLineSearch::CANNOT_OPEN : KeyLineSearch::MISSING;
+}
+
+KeyLineSearch search_key_line(const std::string& host_path, KeyLinePlace& place) {
+  DosTextReader reader;
+  if (!reader.open(host_path)) return KeyLineSearch::CANNOT_OPEN;
+  return search_key_line(reader, place);
+}
+
+KeyLinePlace find_key_line(DosTextReader& reader, std::string_view shown_path) {
+  KeyLinePlace place;
+  const KeyLineSearch search = search_key_line(reader, place);
+  // Closed before the program may end, so that the file can be removed.
+  reader.close();
+  if (search != KeyLineSearch::FOUND) end_without_key_line(search, shown_path);
+  return place;
+}
+
+KeyLinePlace find_key_line(const ResolvedPath& path) {
+  DosTextReader reader;
+  if (!reader.open(path.host)) end_cannot_open(path.shown);
+  return find_key_line(reader, path.shown);
+}
+
+}  // namespace tembo

@@ -1,0 +1,40 @@
+// Finding the key line in a settings file, as the DOS programs read it:
+// lines of at most SETTINGS_LINE_BUFFER - 1 bytes, up to the first that
+// begins with the tag.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_reader.h"
+#include "platform/path.h"
+
+namespace tembo {
+
+// Settings files are read through a line buffer of this size.
+inline constexpr std::size_t SETTINGS_LINE_BUFFER = 1800;
+
+struct KeyLinePlace {
+  std::string line;          // without its line end, exactly KEY_LINE_BYTES
+  std::uint64_t offset = 0;  // where its bytes begin in the file
+};
+
+// How looking for the key line ended.
+enum class KeyLineSearch { FOUND, CANNOT_OPEN, MISSING, MALFORMED };
+
+// Reads pieces from where `reader` stands up to the first that begins with
+// the tag, and no further: FOUND when that line, without its line end, is
+// KEY_LINE_BYTES long. A read error before it counts as CANNOT_OPEN.
+KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place);
+// The same in the file at `host_path`, closed again whatever it finds.
+KeyLineSearch search_key_line(const std::string& host_path, KeyLinePlace& place);
+
+// The first key line of the settings file, found as above; ends the program
+// when the file cannot be read (status 255) or has no usable key line
+// (status 1), with tembo's messages naming `shown_path`.
+KeyLinePlace find_key_line(const ResolvedPath& path);
+KeyLinePlace find_key_line(DosTextReader& reader, std::string_view shown_path);
+
+}  // namespace tembo
