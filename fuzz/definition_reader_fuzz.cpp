@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const MemoryFile file(data, size);
-  const std::size_t max_bytes = tembo::DEFINITION_LINE_BUFFER - 1;
+  const std::size_t max_bytes = tembo::DEFINITION_PIECE_BYTES;
   const std::vector<std::string> expected = dos_text_pieces(data, size, max_bytes);
 
   tembo::DosTextReader reader;

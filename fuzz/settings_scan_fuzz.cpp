@@ -29,7 +29,7 @@ void expect_pieces(const std::string& path, const std::vector<std::string>& expe
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const MemoryFile file(data, size);
-  const std::size_t max_bytes = tembo::SETTINGS_LINE_BUFFER - 1;
+  const std::size_t max_bytes = tembo::SETTINGS_PIECE_BYTES;
   const std::vector<std::string> expected = dos_text_pieces(data, size, max_bytes);
   expect_pieces(file.path(), expected, max_bytes);
   // Short pieces reach the edges of a piece (a CR LF split by its end) often.

@@ -244,7 +244,7 @@ KeyTable read_strictly(DosTextReader& reader, const ResolvedPath& path, StrictRe
   std::string held;        // a piece kept while the reader looks further
   bool continues = false;  // the next piece goes on the same line
   bool first_piece = true;
-  while (reader.next_piece(DEFINITION_LINE_BUFFER - 1, piece)) {
+  while (reader.next_piece(DEFINITION_PIECE_BYTES, piece)) {
     if (first_piece && piece.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
       piece.remove_prefix(BYTE_ORDER_MARK.size());
     }
@@ -252,7 +252,7 @@ KeyTable read_strictly(DosTextReader& reader, const ResolvedPath& path, StrictRe
     const bool ended = !piece.empty() && piece.back() == '\n';
     const bool continued = continues;
     continues = false;
-    if (!ended && piece.size() == DEFINITION_LINE_BUFFER - 1) {
+    if (!ended && piece.size() == DEFINITION_PIECE_BYTES) {
       held.assign(piece);
       piece = held;
       continues = !reader.at_end_of_file();
@@ -280,7 +280,7 @@ KeyTable read_definition_file(const ResolvedPath& path, StrictReading* strict) {
   KeyTable table{};
   long long line_number = 0;  // a file of billions of lines must not overflow it
   std::string_view piece;
-  while (reader.next_piece(DEFINITION_LINE_BUFFER - 1, piece)) {
+  while (reader.next_piece(DEFINITION_PIECE_BYTES, piece)) {
     ++line_number;
     if (line_number == 1 && piece.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
       // Notepad writes one; no DOS editor does.

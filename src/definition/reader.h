@@ -16,8 +16,9 @@
 
 namespace tembo {
 
-// Definition files are read through a line buffer of this size.
-inline constexpr std::size_t DEFINITION_LINE_BUFFER = 512;
+// Definition files are read through a line buffer of 512 bytes: a piece of
+// a line is at most this long.
+inline constexpr std::size_t DEFINITION_PIECE_BYTES = 512 - 1;  // one byte for the terminator
 
 // Reads the definition file at `path` and writes its key line, and a line
 // end, to standard output. Ends the program on any error in the file.

@@ -12,6 +12,10 @@ inline constexpr std::uint8_t KEY_FLAG_FUNCTION = 0x01;  // a named key: [BS]
 inline constexpr std::uint8_t KEY_FLAG_SHIFT = 0x04;     // written '\'
 inline constexpr std::uint8_t KEY_FLAG_CTRL = 0x10;      // written '^'
 
+// Key numbers: the character keys '@' to '_' are 0 to 31, the space 32.
+inline constexpr std::uint8_t CHARACTER_KEY_COUNT = 32;
+inline constexpr std::uint8_t SPACE_NUMBER = 32;
+
 inline constexpr KeyCode KEY_UNDEFINED = 0xFFFF;      // no key: "--"
 inline constexpr KeyCode KEY_BAD_CHARACTER = 0xFFFE;  // an unreadable token
 

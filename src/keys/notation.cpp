@@ -1,5 +1,7 @@
 #include "keys/notation.h"
 
+#include "platform/ascii.h"
+
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -12,8 +14,6 @@ struct KeyName {
   std::string_view name;
   std::uint8_t number;
 };
-
-constexpr std::uint8_t SPACE_NUMBER = 32;
 
 // Named keys, in the order they are compared. A key is written with the
 // first name that carries its number, in brackets.
@@ -45,7 +45,6 @@ constexpr KeyName KEY_NAMES[] = {
 constexpr std::size_t LONGEST_NAME = 8;
 constexpr std::size_t NAME_COUNT = std::size(KEY_NAMES);
 
-char upper(char byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
 
 constexpr std::uint64_t pack_name(std::string_view name) {
   std::uint64_t packed = 0;
@@ -69,7 +68,7 @@ const KeyName* find_name(std::string_view name) {
   if (name.size() > LONGEST_NAME) return nullptr;
   std::uint64_t packed = 0;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    packed |= std::uint64_t{static_cast<unsigned char>(upper(name[i]))} << (8 * i);
+    packed |= std::uint64_t{static_cast<unsigned char>(ascii_upper(name[i]))} << (8 * i);
   }
   for (std::size_t i = 0; i < NAME_COUNT; ++i) {
     if (PACKED_NAMES[i] == packed && KEY_NAMES[i].name.size() == name.size()) {
@@ -92,7 +91,7 @@ KeyCode parse_key_notation(std::string_view token) {
   if (token.empty() || token.front() == '-') return KEY_UNDEFINED;
   std::uint8_t modifier = 0;  // prefixes add, wrapping at 256
   for (std::size_t i = 0; i < token.size(); ++i) {
-    const char byte = upper(token[i]);
+    const char byte = ascii_upper(token[i]);
     const bool more = i + 1 < token.size();
     if (byte == '\\' && more) {
       modifier += KEY_FLAG_SHIFT;
@@ -141,7 +140,7 @@ std::string format_key_code(KeyCode code) {
   if (number == SPACE_NUMBER) {
     text += "[SPC]";
   } else if ((modifier & 0x03) == 0) {
-    if (number <= 31) text += static_cast<char>('@' + number);
+    if (number < CHARACTER_KEY_COUNT) text += static_cast<char>('@' + number);
   } else if (const KeyName* key = find_number(number)) {
     text += '[';
     text += key->name;
@@ -161,13 +160,12 @@ bool is_usable_key(KeyCode code) {
   const std::uint8_t number = code & 0xFF;
   if (number == SPACE_NUMBER) return true;
   if (modifier & 0x03) return find_number(number) != nullptr;
-  return number > 31 || (modifier & KEY_FLAG_CTRL) != 0;
+  return number >= CHARACTER_KEY_COUNT || (modifier & KEY_FLAG_CTRL) != 0;
 }
 
 std::string code_digits(KeyCode code) {
-  constexpr char DIGITS[] = "0123456789abcdef";
-  return {DIGITS[code >> 12 & 0xF], DIGITS[code >> 8 & 0xF], DIGITS[code >> 4 & 0xF],
-          DIGITS[code & 0xF]};
+  return {HEX_DIGITS[code >> 12 & 0xF], HEX_DIGITS[code >> 8 & 0xF], HEX_DIGITS[code >> 4 & 0xF],
+          HEX_DIGITS[code & 0xF]};
 }
 
 std::string shown_key(KeyCode code) {

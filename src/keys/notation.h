@@ -31,6 +31,9 @@ bool has_notation(KeyCode code);
 // only with CTRL).
 bool is_usable_key(KeyCode code);
 
+// The hexadecimal digits that the key line is written in.
+inline constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
 // The four hexadecimal digits of a code, small letters, as the key line
 // holds them ("2008").
 std::string code_digits(KeyCode code);

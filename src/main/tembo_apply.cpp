@@ -85,7 +85,7 @@ std::string with_line_end(std::string line) {
 // naming each such line and why.
 void refuse_unread_lines(const ResolvedPath& file, const std::vector<UnreadLine>& unread) {
   if (unread.empty()) return;
-  Message message = "\n機能を指定していない行があります。設定ファイルは変更していません。\n";
+  Message message = "\n機能を指定していない行があります。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n";
   for (const UnreadLine& line : unread) {
     message += definition_place(file, line.line_number, with_line_end(line.line));
     switch (line.why) {
@@ -128,8 +128,8 @@ void refuse_unusable_keys(const ResolvedPath& file, const KeyTable& present,
                           const WantedKeys& wanted) {
   const std::vector<int> refused = refused_operations(present, wanted.table);
   if (refused.empty()) return;
-  Message message = "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。"
-                        "設定ファイルは変更していません。\n";
+  Message message = "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。" +
+                    std::string(SETTINGS_FILE_UNCHANGED) + "\n";
   if (wanted.from_definition) {
     // In the order of the text; a line names one operation.
     std::vector<const DefinitionSource*> lines;
@@ -171,8 +171,8 @@ void refuse_another_file(const char* typed, const ResolvedPath& resolved) {
   FileStamp found;
   if (stamp_of_file(resolved.host, found) && (!stamp_of_file(typed, named) || !same_file(named, found))) {
     end_program("\n" + user_text(typed) + " は、名前の上でたどった " + user_text(resolved.shown) +
-                    " とは別のファイルです。シンボリックリンクのディレクトリの後に .. を書かずに指定してください。"
-                    "設定ファイルは変更していません。\n",
+                    " とは別のファイルです。シンボリックリンクのディレクトリの後に .. を書かずに指定してください。" +
+                    std::string(SETTINGS_FILE_UNCHANGED) + "\n",
                 STATUS_ERROR);
   }
 }
@@ -192,7 +192,7 @@ std::string change_report(const KeyTable& present, const KeyTable& wanted,
 
 int run_tembo_apply(int argc, char** argv) {
   prepare_standard_streams();
-  guard_interrupts(dos_text("\n中断しました。設定ファイルは変更していません。\n"));
+  guard_interrupts(dos_text("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n"));
   const Arguments arguments = parse_arguments(argc, argv);
   ResolvedPath settings = resolve_existing_file(arguments.names[0], Showing::OWN_NAMES);
   const ResolvedPath keys_file = resolve_existing_file(arguments.names[1], Showing::OWN_NAMES);

@@ -7,7 +7,6 @@ namespace tembo {
 
 namespace {
 
-constexpr std::uint8_t SPACE_NUMBER = 32;
 
 // One light colour a group, dark text readable on each.
 constexpr std::string_view GROUP_COLOURS[GROUP_COUNT] = {
@@ -109,14 +108,22 @@ bool append_cell(std::string& page, const std::vector<Binding>& bindings, KeyCod
 }  // namespace
 
 std::vector<MapRow> map_rows() {
-  std::vector<MapRow> rows;
-  for (std::uint8_t number = 0; number <= 31; ++number) {
-    rows.push_back({make_key_code(0, number), {false, false, true, true}});
-  }
-  rows.push_back({make_key_code(0, SPACE_NUMBER), {true, true, true, true}});
+  // A row for each key that the notation names, a cell for each of its
+  // modifiers with which it can be pressed, by the rule the refusals keep.
+  std::vector<KeyCode> keys;
+  for (std::uint8_t number = 0; number < CHARACTER_KEY_COUNT; ++number) keys.push_back(make_key_code(0, number));
+  keys.push_back(make_key_code(0, SPACE_NUMBER));
   for (int number = 0; number <= 255; ++number) {
     const KeyCode key = make_key_code(KEY_FLAG_FUNCTION, static_cast<std::uint8_t>(number));
-    if (has_notation(key)) rows.push_back({key, {true, true, true, true}});
+    if (has_notation(key)) keys.push_back(key);
+  }
+  std::vector<MapRow> rows;
+  for (const KeyCode key : keys) {
+    MapRow row{key, {}};
+    for (int column = 0; column < MODIFIER_COLUMNS; ++column) {
+      row.column_exists[column] = is_usable_key(key_in_column(row, column));
+    }
+    rows.push_back(row);
   }
   return rows;
 }

@@ -17,8 +17,8 @@ void end_cannot_open(std::string_view shown_path) {
 
 void end_held(std::string_view shown_path) {
   end_program("\n" + user_text(shown_path) +
-                  " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
-                  "設定ファイルは変更していません。\n",
+                  " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。" +
+                  std::string(SETTINGS_FILE_UNCHANGED) + "\n",
               STATUS_ERROR);
 }
 

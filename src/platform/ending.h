@@ -13,6 +13,9 @@ inline constexpr int STATUS_ERROR = 255;
 // Status 1: the settings file has no usable key line.
 inline constexpr int STATUS_NO_KEY_LINE = 1;
 
+// What every failure of tembo-apply says last.
+inline constexpr std::string_view SETTINGS_FILE_UNCHANGED = "設定ファイルは変更していません。";
+
 // Writes `message` to standard error and ends the program with `status`.
 // Whatever is buffered for standard output is dropped.
 [[noreturn]] void end_program(const Message& message, int status);

@@ -1,5 +1,6 @@
 #include "platform/path.h"
 
+#include "platform/ascii.h"
 #include "platform/host.h"
 
 namespace tembo {
@@ -49,8 +50,8 @@ std::string shown_name(std::string_view host_path) {
   for (std::size_t i = 0; i < shown.size(); ++i) {
     if (is_double_byte_at(shown, i)) {
       ++i;
-    } else if (shown[i] >= 'a' && shown[i] <= 'z') {
-      shown[i] = static_cast<char>(shown[i] - 'a' + 'A');
+    } else {
+      shown[i] = ascii_upper(shown[i]);
     }
   }
   return shown;
@@ -58,9 +59,7 @@ std::string shown_name(std::string_view host_path) {
 
 std::string upper_case_bytes(std::string_view text) {
   std::string upper(text);
-  for (char& byte : upper) {
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
-  }
+  for (char& byte : upper) byte = ascii_upper(byte);
   return upper;
 }
 

@@ -4,17 +4,18 @@
 
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
+#include "platform/ascii.h"
 #include "platform/host.h"
 
 namespace tembo {
 
 namespace {
 
-constexpr std::string_view UNCHANGED = "設定ファイルは変更していません。\n";
+
 constexpr int LOCK_POLL_MILLISECONDS = 50;
 
 [[noreturn]] void end_unchanged(const Message& message) {
-  end_program("\n" + message + std::string(UNCHANGED), STATUS_ERROR);
+  end_program("\n" + message + std::string(SETTINGS_FILE_UNCHANGED) + "\n", STATUS_ERROR);
 }
 
 [[noreturn]] void end_changed(const ResolvedPath& settings) {
@@ -28,8 +29,6 @@ constexpr int LOCK_POLL_MILLISECONDS = 50;
                 "実行中のものがなければ、" + user_text(shown_name(lock)) + " を削除してください。");
 }
 
-char upper(char byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
-char lower(char byte) { return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte; }
 
 // An interrupt waits while the files of a step are made and listed.
 struct InterruptsHeld {
@@ -123,8 +122,8 @@ std::string sibling_path(std::string_view settings_path, std::string_view extens
   const std::string_view own = path_extension(settings_path);
   std::string path(settings_path.substr(0, settings_path.size() - own.size()));
   for (std::size_t i = 0; i < extension.size(); ++i) {
-    const bool small = i < own.size() && own[i] >= 'a' && own[i] <= 'z';
-    path += small ? lower(extension[i]) : upper(extension[i]);
+    const bool small = i < own.size() && is_ascii_lower(own[i]);
+    path += small ? ascii_lower(extension[i]) : ascii_upper(extension[i]);
   }
   return path;
 }

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "keys/catalogue.h"
+#include "keys/notation.h"
+#include "platform/ascii.h"
 
 namespace tembo {
 
 namespace {
 
-char fold(char byte) { return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte; }
 
 // The value of a hexadecimal digit in either case, or -1 for any other byte.
 int digit_value(char digit) {
@@ -29,21 +30,14 @@ KeyCode code_at(const char* digits) {
                        static_cast<std::uint8_t>(pair_value(digits + 2)));
 }
 
-constexpr char HEX_DIGITS[] = "0123456789abcdef";
-
-void append_code(std::string& line, KeyCode code) {
-  line += HEX_DIGITS[code >> 12 & 0xF];
-  line += HEX_DIGITS[code >> 8 & 0xF];
-  line += HEX_DIGITS[code >> 4 & 0xF];
-  line += HEX_DIGITS[code & 0xF];
-}
+void append_code(std::string& line, KeyCode code) { line += code_digits(code); }
 
 }  // namespace
 
 bool begins_with_key_line_tag(std::string_view line) {
   if (line.size() < KEY_LINE_TAG.size()) return false;
   for (std::size_t i = 0; i < KEY_LINE_TAG.size(); ++i) {
-    if (fold(line[i]) != fold(KEY_LINE_TAG[i])) return false;
+    if (ascii_lower(line[i]) != ascii_lower(KEY_LINE_TAG[i])) return false;
   }
   return true;
 }

@@ -21,7 +21,7 @@ namespace {
 
 KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place) {
   std::string_view piece;
-  while (reader.next_piece(SETTINGS_LINE_BUFFER - 1, piece)) {
+  while (reader.next_piece(SETTINGS_PIECE_BYTES, piece)) {
     if (!begins_with_key_line_tag(piece)) continue;
     if (piece.back() == '\n') piece.remove_suffix(1);
     if (piece.size() != KEY_LINE_BYTES) return KeyLineSearch::MALFORMED;

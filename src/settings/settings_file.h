@@ -1,5 +1,5 @@
 // Finding the key line in a settings file, as the DOS programs read it:
-// lines of at most SETTINGS_LINE_BUFFER - 1 bytes, up to the first that
+// lines of at most SETTINGS_PIECE_BYTES, up to the first that
 // begins with the tag.
 #pragma once
 
@@ -13,8 +13,9 @@
 
 namespace tembo {
 
-// Settings files are read through a line buffer of this size.
-inline constexpr std::size_t SETTINGS_LINE_BUFFER = 1800;
+// Settings files are read through a line buffer of 1800 bytes, one of
+// them for its terminator: a piece of a line is at most this long.
+inline constexpr std::size_t SETTINGS_PIECE_BYTES = 1800 - 1;
 
 struct KeyLinePlace {
   std::string line;          // without its line end, exactly KEY_LINE_BYTES
