@@ -355,9 +355,26 @@ TEST_F(ApplySafety, RefusesALinkToAFileWithTheBackupsName) {
   ASSERT_EQ(symlink("real/OLD.BAK", (scratch.path() + "/MY.SET").c_str()), 0);
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
   const std::string target = upper(std::filesystem::canonical(real).string()) + "/OLD.BAK";
-  expect_refused({"MY.SET", "MY.DEF"}, 255, out("\n" + target + " はバックアップファイルと同じ名前です。\n"));
+  // The file written must be named as a settings file too.
+  expect_refused({"MY.SET", "MY.DEF"}, 255,
+                 out("\n" + shown("MY.SET") + " が指すファイル " + target +
+                     " は設定ファイル（*.SET）ではありません。設定ファイルは変更していません。\n"));
   EXPECT_TRUE(file("real/OLD.BAK") == BEFORE);
   EXPECT_EQ(names("real"), std::vector<std::string>{"OLD.BAK"});
+  // A link to a settings file whose own name lacks .SET (another file's
+  // backup name would be taken), and a backup that is the settings file
+  // under a second name.
+  scratch.write("real/MY.SET1", BEFORE);
+  scratch.write("real/MY.BAK", "the backup of real/MY.SET");
+  ASSERT_EQ(symlink("real/MY.SET1", (scratch.path() + "/LINK.SET").c_str()), 0);
+  expect_refused({"LINK.SET", "MY.DEF"}, 255,
+                 out("\n" + shown("LINK.SET") + " が指すファイル " +
+                     upper(std::filesystem::canonical(real).string()) +
+                     "/MY.SET1 は設定ファイル（*.SET）ではありません。設定ファイルは変更していません。\n"));
+  EXPECT_EQ(file("real/MY.BAK"), "the backup of real/MY.SET");
+  scratch.write("TWO.SET", BEFORE);
+  ASSERT_EQ(link((scratch.path() + "/TWO.SET").c_str(), (scratch.path() + "/TWO.BAK").c_str()), 0);
+  expect_refused({"TWO.SET", "MY.DEF"}, 255, out("\n" + shown("TWO.SET") + " はバックアップファイルと同じ名前です。\n"));
 }
 
 // ------------------------------------------------------- definition texts

@@ -382,6 +382,53 @@ TEST_F(WindowsApply, ShortNameReachesTheFileWhichKeepsItsLongName) {
   EXPECT_EQ(file("Sample Long Name.BAK"), settings_around(OLD_LINE));
 }
 
+TEST_F(WindowsApply, ShortNameOfAnotherKindOfFileIsRefused) {
+  if (!windows_host()) GTEST_SKIP() << "Windows' names and MAX_PATH";
+  // MYKEYS.SET1 has a short name ending in .SET; its backup name would be
+  // MYKEYS.BAK, the backup of MYKEYS.SET beside it.
+  scratch.write("MYKEYS.SET1", settings_around(OLD_LINE));
+  scratch.write("MYKEYS.BAK", "the backup of MYKEYS.SET");
+  scratch.write("KEY.TXT", NEW_LINE);
+  const Result dir = run_program({"wine", "cmd", "/c", "dir", "/x"}, scratch.path());
+  const std::size_t line = dir.output.find(" MYKEYS.SET1");
+  ASSERT_NE(line, std::string::npos) << dir.output;
+  const std::size_t start = dir.output.rfind(' ', line - 1) + 1;
+  const std::string short_name = dir.output.substr(start, line - start);
+  ASSERT_NE(short_name.find('~'), std::string::npos) << dir.output;
+  expect_refused({short_name, "KEY.TXT"}, 255,
+                 out("\n" + shown(upper(short_name)) + " が指すファイル " + shown("MYKEYS.SET1") +
+                     " は設定ファイル（*.SET）ではありません。設定ファイルは変更していません。\n"));
+  EXPECT_EQ(file("MYKEYS.BAK"), "the backup of MYKEYS.SET");
+}
+
+TEST_F(WindowsApply, DirectoryWithoutRoomForTemporaryNames) {
+  if (!windows_host()) GTEST_SKIP() << "Windows' names and MAX_PATH";
+  // A directory longer than MAX_PATH - 14 bytes holds a settings file whose
+  // full path is within 259 bytes, but no temporary file beside it.
+  std::string directory = "D";
+  const auto length = [&] { return shown_path(scratch.path() + "/" + directory).size(); };
+  while (length() + 10 <= 252) directory += "/DDDDDDDDD";
+  while (length() < 252) directory += "D";
+  std::filesystem::create_directories(scratch.path() + "/" + directory);
+  const std::string settings = directory + "/A.SET";
+  ASSERT_LE(shown_path(scratch.path() + "/" + settings).size(), 259u);
+  scratch.write(settings, settings_around(OLD_LINE));
+  scratch.write("KEY.TXT", NEW_LINE);
+  const std::string message = out("\n一時ファイルを作成できません。設定ファイルは変更していません。\n");
+  for (const char* dry : {"-n", "--"}) {
+    const Result result = run_tembo_apply({dry, settings, "KEY.TXT"}, scratch.path());
+    EXPECT_EQ(result.status, 255) << dry;
+    EXPECT_EQ(result.error, message) << dry;
+  }
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(
+           std::filesystem::path(scratch.path() + "/" + settings).parent_path())) {
+    ++count;
+  }
+  EXPECT_EQ(count, 1u);  // nothing beside A.SET
+  EXPECT_EQ(file(settings), settings_around(OLD_LINE));
+}
+
 TEST_F(WindowsApply, NamesAFileThatAnotherProgramHolds) {
   const char* holder = std::getenv("TEMBO_HOLD_BINARY");
   if (!windows_host() || !(holder && *holder)) {
@@ -402,6 +449,12 @@ TEST_F(WindowsApply, NamesAFileThatAnotherProgramHolds) {
                                     " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
                                     "設定ファイルは変更していません。\n");
     for (const char* dry : {"-n", "--"}) expect_refused({dry, "MY.SET", "KEY.TXT"}, 255, message);
+    if (std::string(held) == "MY.SET") {
+      // tembo and tembo-map, which only read, keep tembo's one message.
+      const std::string missing = out("\n" + shown(held) + " は存在しません。\n");
+      EXPECT_EQ(run_tembo({held}, scratch.path()).error, missing);
+      EXPECT_EQ(run_tembo_map({held}, scratch.path()).error, missing);
+    }
     EXPECT_EQ(finish_run(holding).status, 0);
   }
   EXPECT_EQ(file("MY.BAK"), "an older backup");

@@ -269,6 +269,22 @@ StartedRun start_program(const std::vector<std::string>& command, const std::str
 
 Result finish_run(StartedRun& run) { return finish_once(run); }
 
+std::string strace_missing() {
+  if (windows_host() || std::getenv("TEMBO_WRAPPER")) return "runs tembo-apply under strace";
+  if (std::system("strace -V > /dev/null 2>&1") != 0) return "needs strace";
+  return "";
+}
+
+std::vector<std::string> apply_under_strace(const std::string& injection,
+                                            const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {"strace", "-f", "-qq", "-o", "/dev/null",
+                                      "-e", "inject=" + injection, tembo_apply_program()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+const RunOptions UNDER_STRACE = {.environment = {"ASAN_OPTIONS=detect_leaks=0"}};
+
 std::string source_file(const std::string& relative) {
   const char* root = std::getenv("TEMBO_SOURCE_DIR");
   return std::string(root && *root ? root : TEMBO_SOURCE_DIR) + "/" + relative;

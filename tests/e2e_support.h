@@ -97,6 +97,18 @@ StartedRun start_program(const std::vector<std::string>& command, const std::str
 // Waits for a started run to end; what it did.
 Result finish_run(StartedRun& run);
 
+// Why tembo-apply cannot be run under strace here (the Windows build, a
+// TEMBO_WRAPPER, no strace installed); empty when it can.
+std::string strace_missing();
+
+// tembo-apply under strace, with the fault `injection` (strace's -e
+// inject=), to be run by run_program with UNDER_STRACE.
+std::vector<std::string> apply_under_strace(const std::string& injection,
+                                            const std::vector<std::string>& arguments);
+
+// The options of a run under strace: LeakSanitizer cannot work there.
+extern const RunOptions UNDER_STRACE;
+
 // A file of the source tree (TEMBO_SOURCE_DIR, or the tree this was built
 // from), such as "examples/MYKEYS.SET".
 std::string source_file(const std::string& relative);

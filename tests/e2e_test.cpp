@@ -2,6 +2,8 @@
 // standard error and exit status compared byte for byte. Expected texts are
 // written in UTF-8 and converted with iconv, apart from the program.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -642,6 +644,12 @@ TEST_F(Terminal, NamesInUtf8AreShownAsTheyAre) {
   scratch.write(cp932("表示.SET"), read_file(scratch.path() + "/K.SET"));
   const Result sjis = run_tembo_apply({cp932("表示.SET"), "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
   EXPECT_EQ(sjis.output, dos("\n" + upper(scratch.path()) + "/表示.SET" + unchanged));
+  // A folder in UTF-8 that holds a name in code page 932: each as it is.
+  std::filesystem::create_directory(scratch.path() + "/日本語");
+  scratch.write("日本語/" + cp932("表示.SET"), read_file(scratch.path() + "/K.SET"));
+  const Result mixed =
+      run_tembo_apply({"日本語/" + cp932("表示.SET"), "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
+  EXPECT_EQ(mixed.output, dos("\n" + upper(scratch.path()) + "/日本語/表示.SET" + unchanged));
 }
 
 // A definition text converted to UTF-8 and edited there reads as well:

@@ -22,7 +22,20 @@ constexpr std::string_view keyword_version(std::string_view keyword) {
 
 std::string_view version_text() { return keyword_version(REVISION_KEYWORD); }
 
-ResolvedPath resolve_existing_file(const char* argument, Showing showing) {
+std::string banner_and_usage(std::string_view program, std::string_view title,
+                             std::string_view usage) {
+  std::string text = "\n";
+  text += program;
+  text += " ver.";
+  text += version_text();
+  text += " ― ATOK9 for WINDOWS ";
+  text += title;
+  text += "\n\n";
+  text += usage;
+  return text;
+}
+
+ResolvedPath resolve_existing_file(const char* argument, Showing showing, bool name_held) {
   std::optional<ResolvedPath> path = resolve_path(argument, showing);
   if (!path) {
     // Too long, or not a path the host can make: shown as typed.
@@ -32,7 +45,7 @@ ResolvedPath resolve_existing_file(const char* argument, Showing showing) {
     end_program("\nワイルドカードは指定できません\n", STATUS_ERROR);
   }
   if (!is_readable_regular_file(path->host)) {
-    if (showing == Showing::OWN_NAMES && is_held_by_another_program(path->host)) end_held(path->shown);
+    if (name_held && is_held_by_another_program(path->host)) end_held(path->shown);
     end_program("\n" + user_text(path->shown) + " は存在しません。\n", STATUS_ERROR);
   }
   return std::move(*path);

@@ -13,12 +13,9 @@
 namespace tembo {
 
 void print_banner_and_usage() {
-  std::string text = "\nTEMBO.EXE ver.";
-  text += version_text();
-  text += " ― ATOK9 for WINDOWS キー定義支援ツール\n\n";
-  text += "  Usage: (1) TEMBO 設定ファイルパス名(*.SET)  [ > 出力ファイルパス名(*.DEF)]\n";
-  text += "         (2) TEMBO 定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名]\n";
-  write_error(text);
+  write_error(banner_and_usage("TEMBO.EXE", "キー定義支援ツール",
+                               "  Usage: (1) TEMBO 設定ファイルパス名(*.SET)  [ > 出力ファイルパス名(*.DEF)]\n"
+                               "         (2) TEMBO 定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名]\n"));
 }
 
 int run_tembo(int argc, char** argv) {

@@ -21,13 +21,10 @@ namespace tembo {
 namespace {
 
 void print_apply_banner_and_usage() {
-  std::string text = "\nTEMBO-APPLY.EXE ver.";
-  text += version_text();
-  text += " ― ATOK9 for WINDOWS キー定義行置き換えツール\n\n";
-  text += "  Usage: (1) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  定義ファイルパス名(*.DEF)\n";
-  text += "         (2) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  キー定義行ファイルパス名\n";
-  text += "         -n  変更点を表示するだけで、ファイルには書き込みません\n";
-  write_error(text);
+  write_error(banner_and_usage("TEMBO-APPLY.EXE", "キー定義行置き換えツール",
+                               "  Usage: (1) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  定義ファイルパス名(*.DEF)\n"
+                               "         (2) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  キー定義行ファイルパス名\n"
+                               "         -n  変更点を表示するだけで、ファイルには書き込みません\n"));
 }
 
 // The command line: -n before or after the names, -- ending the options.
@@ -194,8 +191,8 @@ int run_tembo_apply(int argc, char** argv) {
   prepare_standard_streams();
   guard_interrupts(dos_text("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n"));
   const Arguments arguments = parse_arguments(argc, argv);
-  ResolvedPath settings = resolve_existing_file(arguments.names[0], Showing::OWN_NAMES);
-  const ResolvedPath keys_file = resolve_existing_file(arguments.names[1], Showing::OWN_NAMES);
+  ResolvedPath settings = resolve_existing_file(arguments.names[0], Showing::OWN_NAMES, true);
+  const ResolvedPath keys_file = resolve_existing_file(arguments.names[1], Showing::OWN_NAMES, true);
   if (path_extension(settings.shown) != ".SET") {
     print_apply_banner_and_usage();
     return STATUS_ERROR;
@@ -212,6 +209,13 @@ int run_tembo_apply(int argc, char** argv) {
   // file and the backup are named from it.
   if (std::string long_path = long_name_path(settings.host); long_path != settings.host) {
     settings = ResolvedPath{shown_name(long_path), long_path};
+  }
+  // The file written must be a settings file by its own name too: the name
+  // typed may be a link, or a short name, of another file.
+  if (path_extension(upper_case_bytes(settings.host)) != ".SET") {
+    end_program("\n" + user_text(named.shown) + " が指すファイル " + user_text(settings.shown) +
+                    " は設定ファイル（*.SET）ではありません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n",
+                STATUS_ERROR);
   }
   // One run at a time, from the first look at the files to the replacement.
   Lock lock = Lock::NOT_POSSIBLE;

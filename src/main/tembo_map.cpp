@@ -18,11 +18,9 @@ namespace tembo {
 namespace {
 
 void print_map_banner_and_usage() {
-  std::string text = "\nTEMBO-MAP.EXE ver.";
-  text += version_text();
-  text += " ― ATOK9 for WINDOWS キー配置表作成ツール\n\n";
-  text += "  Usage: TEMBO-MAP 設定ファイルパス名(*.SET)|定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名(*.HTM)]\n";
-  write_error(text);
+  write_error(banner_and_usage(
+      "TEMBO-MAP.EXE", "キー配置表作成ツール",
+      "  Usage: TEMBO-MAP 設定ファイルパス名(*.SET)|定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名(*.HTM)]\n"));
 }
 
 int run_tembo_map(int argc, char** argv) {

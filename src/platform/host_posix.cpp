@@ -478,10 +478,19 @@ bool is_utf8(const char* data, std::size_t size) {
 
 bool write_user_bytes(Stream stream, const char* data, std::size_t size) {
   const bool output = stream == Stream::STANDARD_OUTPUT;
-  if (terminals[output ? 0 : 1].converts() && is_utf8(data, size)) {
-    return write_all(output ? STDOUT_FILENO : STDERR_FILENO, data, size);
+  if (!terminals[output ? 0 : 1].converts()) return write_bytes(stream, data, size);
+  // Each component of a path on its own: a folder in UTF-8 may hold a file
+  // named in code page 932.
+  while (size != 0) {
+    const char* slash = static_cast<const char*>(std::memchr(data, '/', size));
+    const std::size_t part = slash ? static_cast<std::size_t>(slash - data) + 1 : size;
+    const bool written = is_utf8(data, part) ? write_all(output ? STDOUT_FILENO : STDERR_FILENO, data, part)
+                                             : write_bytes(stream, data, part);
+    if (!written) return false;
+    data += part;
+    size -= part;
   }
-  return write_bytes(stream, data, size);
+  return true;
 }
 
 void exit_process(int status) { std::exit(status); }

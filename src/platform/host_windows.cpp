@@ -76,6 +76,13 @@ bool is_directory(const std::string& path) {
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// GetTempFileNameA makes names of 14 bytes more than the directory ("\\",
+// "tmbXXXX.TMP" and the terminator) within MAX_PATH; a longer directory
+// would get a name cut short.
+bool has_room_for_temporary_names(const std::string& beside) {
+  return directory_of(beside).size() + 14 <= MAX_PATH;
+}
+
 // Removes a file even when it is read-only, and while another program
 // holds it for a moment.
 void delete_file(const std::string& path) {
@@ -89,7 +96,10 @@ void delete_file(const std::string& path) {
 // A free name beside `path`: made by the system, then given up.
 bool free_name_beside(const std::string& path, std::string& name) {
   char buffer[MAX_PATH];
-  if (GetTempFileNameA(directory_of(path).c_str(), "tmb", 0, buffer) == 0) return false;
+  if (!has_room_for_temporary_names(path) ||
+      GetTempFileNameA(directory_of(path).c_str(), "tmb", 0, buffer) == 0) {
+    return false;
+  }
   DeleteFileA(buffer);
   name = buffer;
   return true;
@@ -332,7 +342,10 @@ void close_file(int handle) { _close(handle); }
 
 int create_file_beside(const std::string& target, std::string& temporary) {
   char name[MAX_PATH];
-  if (GetTempFileNameA(directory_of(target).c_str(), "tmb", 0, name) == 0) return -1;
+  if (!has_room_for_temporary_names(target) ||
+      GetTempFileNameA(directory_of(target).c_str(), "tmb", 0, name) == 0) {
+    return -1;
+  }
   const int fd = _open(name, _O_WRONLY | _O_BINARY | _O_TRUNC);
   if (fd < 0) {
     DeleteFileA(name);
@@ -452,7 +465,9 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
   }
 }
 
-bool may_create_beside(const std::string& target) { return is_directory(directory_of(target)); }
+bool may_create_beside(const std::string& target) {
+  return has_room_for_temporary_names(target) && is_directory(directory_of(target));
+}
 
 bool may_write_file(const std::string& host_path) {
   const DWORD attributes = GetFileAttributesA(host_path.c_str());

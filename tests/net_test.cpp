@@ -1,0 +1,355 @@
+// End-to-end: what a user sees where the programs' own limits fall (a
+// failed flush to disk, the ends of read blocks and of the output buffer,
+// the last character key), what the key map's marks and heading mean, which
+// of two lines naming one operation counts, and which of a file's times the
+// header shows.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+// Files are read in blocks of 64 KiB.
+constexpr std::size_t BLOCK = 64 * 1024;
+
+// 2024-03-05 06:07:09 UTC, shown as the DOS time stamp keeps it.
+constexpr std::time_t MARCH_2024 = 1709618829;
+const std::string MARCH_2024_SHOWN = "124-03-05 06:07:08";
+
+const std::string REFUSED =
+    "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。"
+    "設定ファイルは変更していません。\n";
+
+// A settings file whose operation 40 (position 0) has ^H [BS], and
+// operation 41 (position 1) `second_group`.
+std::string settings_with(const std::string& second_group = "ffffffff") {
+  return "A=1\r\n" + key_line({{0, "10080108"}, {1, second_group}}) + "\r\nB=2\r\n";
+}
+const std::string BEFORE = settings_with();
+// Operation 40 with ^Q [BS]: its first key's digits, at byte 10, changed.
+const std::string AFTER_40 = std::string(BEFORE).replace(10, 4, "1011");
+const std::string CHANGE_40 = " 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n";
+
+// Comment lines of exactly `size` bytes in all (at least 3), each ended by
+// CR LF: nothing in them is a key line or names an operation.
+std::string comment_lines(std::size_t size) {
+  std::string bytes;
+  while (size - bytes.size() > 128) bytes += ";" + std::string(61, 'x') + "\r\n";
+  return bytes + ";" + std::string(size - bytes.size() - 3, 'x') + "\r\n";
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
+    ++count;
+  }
+  return count;
+}
+
+// The texts of the cells of the map's row for key `heading` (UTF-8), tags
+// dropped; empty when the page has no such row.
+std::vector<std::string> row_cells(const std::string& page, const std::string& heading) {
+  const std::string text = utf8(page);
+  std::vector<std::string> cells;
+  const std::size_t start = text.find("<tr><th>" + heading + "</th>");
+  if (start == std::string::npos) return cells;
+  const std::size_t end = text.find("</tr>", start);
+  for (std::size_t cell = text.find("<td", start); cell < end; cell = text.find("<td", cell + 1)) {
+    std::string shown;
+    bool in_tag = false;
+    for (std::size_t i = cell; i < text.find("</td>", cell); ++i) {
+      if (text[i] == '<') in_tag = true;
+      if (!in_tag) shown += text[i];
+      if (text[i] == '>') in_tag = false;
+    }
+    cells.push_back(shown);
+  }
+  return cells;
+}
+
+class NetCase : public ::testing::Test {
+ protected:
+  std::string file(const std::string& name) const { return read_file(scratch.path() + "/" + name); }
+  std::string shown(const std::string& name) const { return shown_path(scratch.path() + "/" + name); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string success(const std::string& list) const {
+    return out("\n" + list + "\n1 件のキー定義を変更しました。\n\n" + shown("MY.SET") +
+               " のキー定義行を置き換えました。（バックアップ: " + shown("MY.BAK") + "）\n");
+  }
+  ScratchDirectory scratch;
+};
+
+// ------------------------------------------------------------- durability
+
+class Durability : public NetCase {};
+
+TEST_F(Durability, FailedFlushToDiskChangesNothing) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  // The run's flushes before the replacement: the copy of the settings
+  // file, then the new file. A disk may fail either, and a network file
+  // system reports a full disk or quota only there.
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  for (const char* error : {"EIO", "ENOSPC", "EDQUOT"}) {
+    for (const char* flush : {"1", "2"}) {
+      SCOPED_TRACE(std::string(error) + " at flush " + flush);
+      scratch.write("MY.SET", BEFORE);
+      scratch.write("MY.BAK", "an earlier backup\r\n");
+      const Result result = run_program(
+          apply_under_strace(std::string("fsync:error=") + error + ":when=" + flush, {"MY.SET", "MY.DEF"}),
+          scratch.path(), UNDER_STRACE);
+      EXPECT_EQ(result.status, 255);
+      EXPECT_EQ(result.error, out("\n一時ファイルに書き込めません。設定ファイルは変更していません。\n"));
+      EXPECT_TRUE(file("MY.SET") == BEFORE);
+      EXPECT_EQ(file("MY.BAK"), "an earlier backup\r\n");
+      // No copy, no new file, no lock.
+      EXPECT_EQ(names(), (std::vector<std::string>{"MY.BAK", "MY.DEF", "MY.SET"}));
+    }
+  }
+}
+
+// ------------------------------------------------------------- boundaries
+
+class Boundaries : public NetCase {};
+
+TEST_F(Boundaries, LineEndAcrossTheReadBlockIsOneLineEnd) {
+  // The CR of a line as the last byte of the first block, its LF the first
+  // of the next: read as the same text with LF alone. A definition line of
+  // 510 bytes, the most that fits a line with its line end, whose last key
+  // a CR kept would spoil...
+  const std::string line = "40: ^Q" + std::string(502, ' ') + "^W";
+  ASSERT_EQ(line.size(), 510u);
+  const std::string before_line = comment_lines(BLOCK - 1 - line.size());
+  scratch.write("CRLF.DEF", before_line + line + "\r\n41: ^W --\r\n");
+  scratch.write("LF.DEF", before_line + line + "\n41: ^W --\r\n");
+  ASSERT_EQ(file("CRLF.DEF").substr(BLOCK - 1, 2), "\r\n");
+  const Result lf = run_tembo({"LF.DEF"}, scratch.path());
+  ASSERT_EQ(lf.status, 0) << utf8(lf.error);
+  ASSERT_EQ(lf.output.substr(5, 16), "101110171017ffff");  // 40 ^Q ^W, 41 ^W --
+  const Result crlf = run_tembo({"CRLF.DEF"}, scratch.path());
+  EXPECT_EQ(crlf.status, 0) << utf8(crlf.error);
+  EXPECT_EQ(crlf.output, lf.output);
+
+  // ... and a settings file's key line.
+  const std::string key = key_line({{0, "10080108"}});
+  const std::string before_key = comment_lines(BLOCK - 1 - key.size());
+  std::vector<Result> texts;
+  for (const char* line_end : {"\n", "\r\n"}) {
+    set_modification_time(scratch.write("K.SET", before_key + key + line_end + "B=2\r\n"), MARCH_2024);
+    texts.push_back(run_tembo({"K.SET"}, scratch.path()));
+  }
+  ASSERT_EQ(file("K.SET").substr(BLOCK - 1, 2), "\r\n");
+  ASSERT_EQ(texts[0].status, 0) << utf8(texts[0].error);
+  EXPECT_NE(texts[0].output.find(out(" 40:\t^H\t\t[BS]\t\t; １文字削除(カーソルの左側)\n")),
+            std::string::npos);
+  EXPECT_EQ(texts[1].status, 0) << utf8(texts[1].error);
+  EXPECT_TRUE(texts[1].output == texts[0].output);
+}
+
+TEST_F(Boundaries, UnderscoreIsACharacterKey) {
+  // `_`, the last character key, goes only with CTRL, as `A` does.
+  const struct {
+    std::string text;
+    bool applied;
+  } cases[] = {
+      {"40: _ [BS]\r\n", false},
+      {"40: \\_ [BS]\r\n", false},
+      {"40: [BS] _\r\n", false},
+      {"40: ^_ [BS]\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove(scratch.path() + "/MY.BAK");
+    scratch.write("MY.SET", BEFORE);
+    scratch.write("MY.DEF", c.text);
+    const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+    if (c.applied) {
+      EXPECT_EQ(result.status, 0) << utf8(result.error);
+      EXPECT_EQ(file("MY.SET"), std::string(BEFORE).replace(10, 4, "101f"));
+    } else {
+      EXPECT_EQ(result.status, 255);
+      EXPECT_EQ(result.error, out(REFUSED + shown("MY.DEF") + " (1) : " + c.text.substr(0, c.text.size() - 2) +
+                                  "\n"));
+      EXPECT_TRUE(file("MY.SET") == BEFORE);
+    }
+  }
+
+  // In the map, `_` has its CTRL cells only; `_` alone and with SHIFT are
+  // keys without a cell, listed below the map.
+  scratch.write("K.SET", "[ATOK9]\r\n" + key_line({{0, "101fffff"}, {1, "001f141f"}, {2, "041fffff"}}) + "\r\n");
+  const Result map = run_tembo_map({"K.SET"}, scratch.path());
+  ASSERT_EQ(map.status, 0) << utf8(map.error);
+  EXPECT_EQ(row_cells(map.output, "_"),
+            (std::vector<std::string>{"―", "―", "40 １文字削除(カーソルの左側)（第１キー）",
+                                      "41 １文字削除(カーソル位置)（第２キー）"}));
+  const std::string page = utf8(map.output);
+  for (const char* unplaced : {"41 １文字削除(カーソル位置)</td><td>第１キー</td><td>_</td><td>001f</td>",
+                               "42 カーソル移動(１文字右)</td><td>第１キー</td><td>\\_</td><td>041f</td>"}) {
+    EXPECT_NE(page.find(unplaced), std::string::npos) << unplaced;
+  }
+}
+
+// True when a double-byte character of code page 932 `text` stands across
+// `offset`: its first byte just before it.
+bool character_cut_at(const std::string& text, std::size_t offset) {
+  std::size_t at = 0;
+  while (at < offset) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    if (lead && at + 1 == offset) return true;
+    at += lead ? 2 : 1;
+  }
+  return false;
+}
+
+TEST_F(Boundaries, OutputLongerThanItsBufferIsShownWholeOnAUtf8Terminal) {
+  if (windows_host()) GTEST_SKIP() << "a console is written in UTF-16, not through the buffer's bytes";
+  // Standard output goes out in pieces of up to 32 KiB. Every key of every
+  // operation `A` alone, each listed below the map; the first `shifted`
+  // operations' first key 2008 instead, a longer row, so that the
+  // characters stand elsewhere against the pieces' ends.
+  const std::size_t buffer = 32 * 1024;
+  bool cut_before_end[2] = {false, false};  // a character across the buffer's last byte, or its end
+  for (int shifted = 0; shifted < 8; ++shifted) {
+    SCOPED_TRACE(shifted);
+    std::vector<std::pair<int, std::string>> groups;
+    for (int position = 0; position < 224; ++position) {
+      groups.push_back({position, position < shifted ? "20080001" : "00010001"});
+    }
+    scratch.write("K.SET", "[ATOK9]\r\n" + key_line(groups) + "\r\n");
+    const Result in_file = run_tembo_map({"K.SET"}, scratch.path());
+    ASSERT_EQ(in_file.status, 0);
+    ASSERT_GT(in_file.output.size(), buffer + 1000);
+    cut_before_end[0] |= character_cut_at(in_file.output, buffer - 1);
+    cut_before_end[1] |= character_cut_at(in_file.output, buffer);
+    const Result shown =
+        run_tembo_map({"K.SET"}, scratch.path(), {.terminal = true, .environment = {"LC_ALL=C.UTF-8"}});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_TRUE(shown.output == utf8(in_file.output))
+        << "shown " << shown.output.size() << " bytes, in UTF-8 " << utf8(in_file.output).size();
+  }
+  EXPECT_TRUE(cut_before_end[0] && cut_before_end[1]);
+}
+
+// -------------------------------------------------------- the map's meaning
+
+class MapMeaning : public NetCase {};
+
+TEST_F(MapMeaning, ClashOnlyWithinAGroup) {
+  // ^A: operations 1 and 2, both of group [1]; ^B: operation 3 of group [1]
+  // and operation 40 of group [2], as normal as any other two keys.
+  scratch.write("K.SET", "[ATOK9]\r\n" +
+                             key_line({{8, "1001ffff"}, {9, "1001ffff"}, {12, "1002ffff"}, {0, "1002ffff"}}) +
+                             "\r\n");
+  const Result map = run_tembo_map({"K.SET"}, scratch.path());
+  ASSERT_EQ(map.status, 0) << utf8(map.error);
+  EXPECT_EQ(count_of(map.output, cp932("同じグループで重複")), 1u);
+  EXPECT_EQ(row_cells(map.output, "A")[2],
+            "1 変換(次候補)１（第１キー）2 変換(次候補)２（第１キー）同じグループで重複");
+  EXPECT_EQ(row_cells(map.output, "B")[2],
+            "3 ひらがな(後)変換（第１キー）40 １文字削除(カーソルの左側)（第１キー）");
+}
+
+TEST_F(MapMeaning, PathIsEscapedInTitleAndHeading) {
+  if (windows_host()) GTEST_SKIP() << "Windows names hold no <";
+  set_modification_time(scratch.write("a&b<c.set", "[ATOK9]\r\n" + key_line() + "\r\n"), MARCH_2024);
+  const Result map = run_tembo_map({"a&b<c.set"}, scratch.path());
+  ASSERT_EQ(map.status, 0) << utf8(map.error);
+  const std::string where = shown_path(scratch.path()) + "/A&amp;B&lt;C.SET  " + MARCH_2024_SHOWN;
+  EXPECT_NE(map.output.find(cp932("<title>キー配置表 " + where + "</title>")), std::string::npos);
+  EXPECT_NE(map.output.find(cp932("<p>〔" + where + "〕</p>")), std::string::npos);
+  EXPECT_EQ(map.output.find("A&B"), std::string::npos);
+}
+
+TEST_F(MapMeaning, ExtensionInAnyCase) {
+  const struct {
+    const char* lower;
+    const char* upper;
+    std::string bytes;
+  } cases[] = {
+      {"keys.set", "KEYS.SET", "[ATOK9]\r\n" + key_line({{0, "10080108"}}) + "\r\n"},
+      {"keys.def", "KEYS.DEF", "40: ^H [BS]\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Result> maps;
+    for (const char* name : {c.upper, c.lower}) {
+      SCOPED_TRACE(name);
+      set_modification_time(scratch.write(name, c.bytes), MARCH_2024);
+      maps.push_back(run_tembo_map({name}, scratch.path()));
+      EXPECT_EQ(maps.back().status, 0) << utf8(maps.back().error);
+      EXPECT_EQ(maps.back().error, "");
+      std::filesystem::remove(scratch.path() + "/" + name);
+    }
+    EXPECT_NE(maps[0].output.find(cp932("〔" + shown(c.upper) + "  ")), std::string::npos) << c.upper;
+    EXPECT_TRUE(maps[1].output == maps[0].output) << c.lower;
+  }
+}
+
+// ----------------------------------------------------------- named twice
+
+class NamedTwice : public NetCase {};
+
+TEST_F(NamedTwice, TheLaterLineCounts) {
+  const struct {
+    std::string text;
+    bool applied;
+    std::string refused_line;  // the place named when refused
+  } cases[] = {
+      {"40: A [BS]\r\n40: ^Q [BS]\r\n", true, ""},
+      {"40: ^Q [BS]\r\n40: A [BS]\r\n", false, " (2) : 40: A [BS]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove(scratch.path() + "/MY.BAK");
+    scratch.write("MY.SET", BEFORE);
+    scratch.write("MY.DEF", c.text);
+    const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+    if (c.applied) {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.error, success(CHANGE_40));
+      EXPECT_TRUE(file("MY.SET") == AFTER_40);
+    } else {
+      EXPECT_EQ(result.status, 255);
+      EXPECT_EQ(result.error, out(REFUSED + shown("MY.DEF") + c.refused_line));
+      EXPECT_TRUE(file("MY.SET") == BEFORE);
+      EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
+    }
+  }
+}
+
+// -------------------------------------------------------------- file times
+
+class FileTime : public NetCase {};
+
+TEST_F(FileTime, HeaderShowsTheLastWrite) {
+  // Written in 1990, last read in 2001, made and changed now.
+  const std::string path = scratch.write("K.SET", "[ATOK9]\r\n" + key_line() + "\r\n");
+  const struct timespec times[2] = {{981173106, 0}, {645453296, 0}};  // 2001-02-03, 1990-06-15 12:34:56
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const std::string stamp = cp932("〔" + shown("K.SET") + "  90-06-15 12:34:56〕");
+  const Result text = run_tembo({"K.SET"}, scratch.path());
+  ASSERT_EQ(text.status, 0) << utf8(text.error);
+  EXPECT_EQ(text.output.find(stamp), text.output.find("\r\n") - stamp.size());  // the first line's end
+  const Result map = run_tembo_map({"K.SET"}, scratch.path());
+  ASSERT_EQ(map.status, 0) << utf8(map.error);
+  EXPECT_NE(map.output.find(stamp), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
