@@ -3,6 +3,8 @@
 // reads it and more strictly, or from a key-line file such as tembo writes
 // from one.
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,9 +70,8 @@ Arguments parse_arguments(int argc, char** argv) {
 // its key line as given.
 struct WantedKeys {
   KeyTable table{};
-  std::string key_line;
-  bool from_definition = false;
-  StrictReading reading;  // for a definition text: where each was named
+  std::string key_line;                 // for a key-line file: its line as given
+  std::optional<StrictReading> reading;  // for a definition text: where each was named
 };
 
 std::string with_line_end(std::string line) {
@@ -102,14 +103,14 @@ void refuse_unread_lines(const ResolvedPath& file, const std::vector<UnreadLine>
 WantedKeys read_wanted_keys(const ResolvedPath& file, const KeyTable& present) {
   WantedKeys wanted;
   if (path_extension(file.shown) == ".DEF") {
-    wanted.from_definition = true;
-    wanted.reading.present = &present;
-    wanted.table = read_definition_file(file, &wanted.reading);
-    refuse_unread_lines(file, wanted.reading.unread);
+    StrictReading& reading = wanted.reading.emplace();
+    reading.present = &present;
+    wanted.table = read_definition_file(file, &reading);
+    refuse_unread_lines(file, reading.unread);
     // An operation that the text does not name keeps its keys.
     NamedSlots named{};
     for (int number = 1; number <= FUNCTION_COUNT; ++number) {
-      named[number] = wanted.reading.sources[number].line_number != 0;
+      named[number] = reading.sources[number].line_number != 0;
     }
     wanted.table = merge_keys(present, wanted.table, named);
   } else {
@@ -127,10 +128,10 @@ void refuse_unusable_keys(const ResolvedPath& file, const KeyTable& present,
   if (refused.empty()) return;
   Message message = "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。" +
                     std::string(SETTINGS_FILE_UNCHANGED) + "\n";
-  if (wanted.from_definition) {
+  if (wanted.reading) {
     // In the order of the text; a line names one operation.
     std::vector<const DefinitionSource*> lines;
-    for (int number : refused) lines.push_back(&wanted.reading.sources[number]);
+    for (int number : refused) lines.push_back(&wanted.reading->sources[number]);
     std::sort(lines.begin(), lines.end(), [](const DefinitionSource* a, const DefinitionSource* b) {
       return a->line_number < b->line_number;
     });
@@ -185,90 +186,122 @@ std::string change_report(const KeyTable& present, const KeyTable& wanted,
   return report;
 }
 
-}  // namespace
+// The files of a run: the settings file as named and as written, the file
+// of keys, and the backup.
+struct Files {
+  ResolvedPath named;     // the settings file as the user named it
+  ResolvedPath settings;  // the file written: a link followed, a short name made long
+  ResolvedPath keys;
+  ResolvedPath backup;
+  bool through_link = false;
+};
 
-int run_tembo_apply(int argc, char** argv) {
-  prepare_standard_streams();
-  guard_interrupts(dos_text("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n"));
-  const Arguments arguments = parse_arguments(argc, argv);
-  ResolvedPath settings = resolve_existing_file(arguments.names[0], Showing::OWN_NAMES, true);
-  const ResolvedPath keys_file = resolve_existing_file(arguments.names[1], Showing::OWN_NAMES, true);
-  if (path_extension(settings.shown) != ".SET") {
+// The arguments made files; ends the program for any that is not usable.
+Files resolve_files(const Arguments& arguments) {
+  Files files;
+  files.named = resolve_existing_file(arguments.names[0], Showing::OWN_NAMES, true);
+  files.keys = resolve_existing_file(arguments.names[1], Showing::OWN_NAMES, true);
+  if (path_extension(files.named.shown) != ".SET") {
     print_apply_banner_and_usage();
-    return STATUS_ERROR;
+    exit_process(STATUS_ERROR);
   }
+  files.settings = files.named;
   // A link is kept: the file it leads to, which the input method reads, is
   // the one replaced, in its own directory, and its backup stands beside it.
-  const ResolvedPath named = settings;
-  std::string link_shown;
-  if (std::string target; symbolic_link_target(settings.host, target)) {
-    link_shown = settings.shown;
-    settings = ResolvedPath{shown_name(target), target};
+  if (std::string target; symbolic_link_target(files.settings.host, target)) {
+    files.settings = ResolvedPath{shown_name(target), target};
+    files.through_link = true;
   }
   // A short 8.3 name reaches the file, which keeps its long name: the new
   // file and the backup are named from it.
-  if (std::string long_path = long_name_path(settings.host); long_path != settings.host) {
-    settings = ResolvedPath{shown_name(long_path), long_path};
+  if (std::string long_path = long_name_path(files.settings.host); long_path != files.settings.host) {
+    files.settings = ResolvedPath{shown_name(long_path), long_path};
   }
-  // The file written must be a settings file by its own name too: the name
-  // typed may be a link, or a short name, of another file.
-  if (path_extension(upper_case_bytes(settings.host)) != ".SET") {
-    end_program("\n" + user_text(named.shown) + " が指すファイル " + user_text(settings.shown) +
+  // The file written must be a settings file by its own name too.
+  if (path_extension(upper_case_bytes(files.settings.host)) != ".SET") {
+    end_program("\n" + user_text(files.named.shown) + " が指すファイル " + user_text(files.settings.shown) +
                     " は設定ファイル（*.SET）ではありません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n",
                 STATUS_ERROR);
   }
-  // One run at a time, from the first look at the files to the replacement.
+  const std::string backup = backup_path(files.settings.host);
+  files.backup = ResolvedPath{shown_name(backup), backup};
+  return files;
+}
+
+// The run's turn: the lock (a dry run waits for it and takes nothing), then
+// the checks that must see the files as no other run changes them.
+Lock take_turn(const Arguments& arguments, const Files& files) {
   Lock lock = Lock::NOT_POSSIBLE;
   if (arguments.dry_run) {
-    wait_for_lock(settings);
+    wait_for_lock(files.settings);
   } else {
-    lock = take_lock(settings);
+    lock = take_lock(files.settings);
   }
-  // Looked at under the lock, so that another run's replacement of the
-  // file does not pass for a second file.
-  refuse_another_file(arguments.names[0], named);
-  refuse_another_file(arguments.names[1], keys_file);
-  const std::string backup_host = backup_path(settings.host);
-  const ResolvedPath backup{shown_name(backup_host), backup_host};
-  refuse_backup_in_the_way(settings, keys_file, backup);
-  const SettingsScan scan = scan_settings(settings);
-  const KeyTable present = decode_key_line(scan.key_line.line);
-  const WantedKeys wanted = read_wanted_keys(keys_file, present);
-  refuse_unusable_keys(keys_file, present, wanted);
+  refuse_another_file(arguments.names[0], files.named);
+  refuse_another_file(arguments.names[1], files.keys);
+  refuse_backup_in_the_way(files.settings, files.keys, files.backup);
+  return lock;
+}
 
-  const std::vector<int> changed = changed_operations(present, wanted.table);
-  if (changed.empty()) {
-    const Message unchanged = "\n" + user_text(settings.shown) + " のキー定義は変わりません。何も書き込んでいません。\n";
-    if (!arguments.dry_run) {
-      write_error(unchanged);
-      return 0;
-    }
-    write_output_message(unchanged);
-    finish_output();
-    return 0;
+// Says so, on standard output for a dry run.
+void report_no_change(const Files& files, bool dry_run) {
+  const Message unchanged =
+      "\n" + user_text(files.settings.shown) + " のキー定義は変わりません。何も書き込んでいません。\n";
+  if (!dry_run) {
+    write_error(unchanged);
+    return;
   }
-  check_replaceable(settings, backup, !arguments.dry_run, lock);
-  if (arguments.dry_run) {
-    write_output(change_report(present, wanted.table, changed,
-                               " 件のキー定義が変わります。（-n: 何も書き込んでいません）\n"));
-    finish_output();
-    return 0;
-  }
-  const bool on_disk = replace_key_line(
-      settings, scan, backup, rewrite_changed_keys(scan.key_line.line, present, wanted.table, wanted.key_line));
-  const Message through_link = link_shown.empty() ? Message() : user_text(link_shown) + " のリンク先 ";
-  Message report = change_report(present, wanted.table, changed, " 件のキー定義を変更しました。\n") +
-                   "\n" + through_link + user_text(settings.shown) + " のキー定義行を置き換えました。（バックアップ: " +
-                   user_text(backup.shown) + "）\n";
-  if (scan.stamp.names > 1) {
-    report += "\n" + user_text(settings.shown) + " には他の名前（ハードリンク）が " +
-              std::to_string(scan.stamp.names - 1) + " 個あります。それらの名前では元のキー定義のままです。\n";
+  write_output_message(unchanged);
+  finish_output();
+}
+
+void report_replaced(const Files& files, const Message& changes, std::uint32_t names, bool on_disk) {
+  Message report = changes + "\n";
+  if (files.through_link) report += user_text(files.named.shown) + " のリンク先 ";
+  report += user_text(files.settings.shown) + " のキー定義行を置き換えました。（バックアップ: " +
+            user_text(files.backup.shown) + "）\n";
+  if (names > 1) {
+    report += "\n" + user_text(files.settings.shown) + " には他の名前（ハードリンク）が " +
+              std::to_string(names - 1) + " 個あります。それらの名前では元のキー定義のままです。\n";
   }
   if (!on_disk) {
     report += "\nただし、システムはディレクトリの変更がディスクに書き込まれたことを確かめられませんでした。"
               "すぐに電源が切れると、元の設定ファイルに戻ることがあります。\n";
   }
   write_error(report);
+}
+
+}  // namespace
+
+int run_tembo_apply(int argc, char** argv) {
+  prepare_standard_streams();
+  guard_interrupts(dos_text("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n"));
+  const Arguments arguments = parse_arguments(argc, argv);
+  const Files files = resolve_files(arguments);
+  const Lock lock = take_turn(arguments, files);
+
+  const SettingsScan scan = scan_settings(files.settings);
+  const KeyTable present = decode_key_line(scan.key_line.line);
+  const WantedKeys wanted = read_wanted_keys(files.keys, present);
+  refuse_unusable_keys(files.keys, present, wanted);
+  const std::vector<int> changed = changed_operations(present, wanted.table);
+  if (changed.empty()) {
+    report_no_change(files, arguments.dry_run);
+    return 0;
+  }
+
+  check_replaceable(files.settings, files.backup, !arguments.dry_run, lock);
+  if (arguments.dry_run) {
+    write_output(change_report(present, wanted.table, changed,
+                               " 件のキー定義が変わります。（-n: 何も書き込んでいません）\n"));
+    finish_output();
+    return 0;
+  }
+  const bool on_disk =
+      replace_key_line(files.settings, scan, files.backup,
+                       rewrite_changed_keys(scan.key_line.line, present, wanted.table, wanted.key_line));
+  report_replaced(files, change_report(present, wanted.table, changed, " 件のキー定義を変更しました。\n"),
+                  scan.stamp.names, on_disk);
   return 0;
 }
 
