@@ -1,10 +1,13 @@
 #include "platform/ending.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/host.h"
 
 namespace tembo {
+
+void exit_process(int status) { std::exit(status); }
 
 void end_program(const Message& message, int status) {
   write_error(message);

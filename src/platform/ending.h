@@ -16,6 +16,9 @@ inline constexpr int STATUS_NO_KEY_LINE = 1;
 // What every failure of tembo-apply says last.
 inline constexpr std::string_view SETTINGS_FILE_UNCHANGED = "設定ファイルは変更していません。";
 
+// Ends the program with `status`, files listed for removal removed.
+[[noreturn]] void exit_process(int status);
+
 // Writes `message` to standard error and ends the program with `status`.
 // Whatever is buffered for standard output is dropped.
 [[noreturn]] void end_program(const Message& message, int status);

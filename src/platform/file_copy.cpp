@@ -1,3 +1,5 @@
+#include "platform/file_copy.h"
+
 #include "platform/host.h"
 
 namespace tembo {

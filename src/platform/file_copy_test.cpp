@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/file_copy.h"
 #include "platform/host.h"
 #include "scratch_file.h"
 

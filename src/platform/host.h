@@ -80,13 +80,6 @@ bool write_file_bytes(int handle, const char* data, std::size_t size);
 // Makes what was written reach the disk itself.
 bool flush_file_to_disk(int handle);
 
-// Made of the calls above, the same on every host (file_copy.cpp).
-// Copies `count` bytes from `from` to `to`, or all that is left when
-// `count` is -1. SHORT when fewer bytes are left.
-enum class CopyResult { DONE, READ_FAILED, WRITE_FAILED, SHORT };
-CopyResult copy_file_bytes(int from, int to, std::int64_t count);
-// Reads exactly `size` bytes, or fails.
-bool read_exactly(int from, char* data, std::size_t size);
 
 enum class ReplaceFailure {
   NONE,
@@ -161,6 +154,5 @@ bool write_bytes(Stream stream, const char* data, std::size_t size);
 // that shows UTF-8 gets them unconverted when they are UTF-8 already.
 bool write_user_bytes(Stream stream, const char* data, std::size_t size);
 
-[[noreturn]] void exit_process(int status);
 
 }  // namespace tembo

@@ -217,7 +217,9 @@ void close_file(int handle) { ::close(handle); }
 
 namespace {
 
-std::string directory_of(const std::string& path) {
+// The directory that holds `path`, without a separator at its end ("/" for
+// the root).
+std::string parent_directory(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == 0 ? "/" : path.substr(0, slash);
 }
@@ -225,7 +227,7 @@ std::string directory_of(const std::string& path) {
 }  // namespace
 
 int create_file_beside(const std::string& target, std::string& temporary) {
-  std::string name = directory_of(target) + "/.tembo-XXXXXX";
+  std::string name = parent_directory(target) + "/.tembo-XXXXXX";
   const int fd = mkstemp(name.data());
   if (fd < 0) return -1;
   struct stat status;
@@ -263,7 +265,7 @@ namespace {
 bool stash_older_backup(const std::string& backup, std::string& stash) {
   struct stat status;
   if (lstat(backup.c_str(), &status) != 0) return errno == ENOENT;
-  std::string name = directory_of(backup) + "/.tembo-XXXXXX";
+  std::string name = parent_directory(backup) + "/.tembo-XXXXXX";
   const int fd = mkstemp(name.data());
   if (fd < 0) return false;
   ::close(fd);
@@ -299,14 +301,14 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
   }
   if (!stash.empty()) unlink(stash.c_str());
   // The new names too reach the disk.
-  const int directory = open(directory_of(target).c_str(), O_RDONLY | O_CLOEXEC);
+  const int directory = open(parent_directory(target).c_str(), O_RDONLY | O_CLOEXEC);
   const bool flushed = directory >= 0 && fsync(directory) == 0;
   if (directory >= 0) ::close(directory);
   return flushed ? ReplaceFailure::NONE : ReplaceFailure::NAMES_NOT_FLUSHED;
 }
 
 bool may_create_beside(const std::string& target) {
-  return faccessat(AT_FDCWD, directory_of(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  return faccessat(AT_FDCWD, parent_directory(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool may_write_file(const std::string& host_path) {
@@ -335,7 +337,7 @@ bool is_fixed(const std::string& path, int open_flags) {
 }  // namespace
 
 bool may_replace_entry(const std::string& host_path) {
-  const std::string directory_path = directory_of(host_path);
+  const std::string directory_path = parent_directory(host_path);
   struct stat directory;
   if (stat(directory_path.c_str(), &directory) != 0 || is_fixed(directory_path, O_DIRECTORY)) {
     return false;
@@ -493,6 +495,5 @@ bool write_user_bytes(Stream stream, const char* data, std::size_t size) {
   return true;
 }
 
-void exit_process(int status) { std::exit(status); }
 
 }  // namespace tembo

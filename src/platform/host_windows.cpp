@@ -64,7 +64,9 @@ std::size_t last_component(const std::string& path) {
   return start;
 }
 
-std::string directory_of(const std::string& path) {
+// The directory that holds `path` with its separator at the end, as
+// GetTempFileNameA takes it; "." for a path without one.
+std::string directory_with_separator(const std::string& path) {
   const std::size_t start = last_component(path);
   return start == 0 ? std::string(".") : path.substr(0, start);
 }
@@ -80,7 +82,7 @@ bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 // "tmbXXXX.TMP" and the terminator) within MAX_PATH; a longer directory
 // would get a name cut short.
 bool has_room_for_temporary_names(const std::string& beside) {
-  return directory_of(beside).size() + 14 <= MAX_PATH;
+  return directory_with_separator(beside).size() + 14 <= MAX_PATH;
 }
 
 // Removes a file even when it is read-only, and while another program
@@ -97,7 +99,7 @@ void delete_file(const std::string& path) {
 bool free_name_beside(const std::string& path, std::string& name) {
   char buffer[MAX_PATH];
   if (!has_room_for_temporary_names(path) ||
-      GetTempFileNameA(directory_of(path).c_str(), "tmb", 0, buffer) == 0) {
+      GetTempFileNameA(directory_with_separator(path).c_str(), "tmb", 0, buffer) == 0) {
     return false;
   }
   DeleteFileA(buffer);
@@ -343,7 +345,7 @@ void close_file(int handle) { _close(handle); }
 int create_file_beside(const std::string& target, std::string& temporary) {
   char name[MAX_PATH];
   if (!has_room_for_temporary_names(target) ||
-      GetTempFileNameA(directory_of(target).c_str(), "tmb", 0, name) == 0) {
+      GetTempFileNameA(directory_with_separator(target).c_str(), "tmb", 0, name) == 0) {
     return -1;
   }
   const int fd = _open(name, _O_WRONLY | _O_BINARY | _O_TRUNC);
@@ -466,7 +468,7 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
 }
 
 bool may_create_beside(const std::string& target) {
-  return has_room_for_temporary_names(target) && is_directory(directory_of(target));
+  return has_room_for_temporary_names(target) && is_directory(directory_with_separator(target));
 }
 
 bool may_write_file(const std::string& host_path) {
@@ -601,6 +603,5 @@ bool write_user_bytes(Stream stream, const char* data, std::size_t size) {
   return write_bytes(stream, data, size);
 }
 
-void exit_process(int status) { std::exit(status); }
 
 }  // namespace tembo

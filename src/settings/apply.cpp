@@ -5,6 +5,7 @@
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
 #include "platform/ascii.h"
+#include "platform/file_copy.h"
 #include "platform/host.h"
 
 namespace tembo {
