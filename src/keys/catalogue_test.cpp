@@ -3,22 +3,44 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tembo {
 namespace {
 
-TEST(Catalogue, KeyLineOrderIsAPermutation) {
-  std::set<int> numbers;
-  for (int position = 0; position < POSITION_COUNT; ++position) {
-    const CatalogueEntry& entry = entry_at_position(position);
-    EXPECT_EQ(entry.position, position);
-    numbers.insert(entry.number);
-    EXPECT_EQ(entry_for_number(entry.number).position, position);
+// The key line's order, as the settings file lays it out: the function
+// numbers of positions 0, 1, 2, ... in runs (a, b means a to b).
+constexpr int KEY_LINE_RUNS[][2] = {
+    {40, 45}, {9, 10}, {1, 2}, {33, 33}, {7, 7}, {3, 6}, {81, 81}, {12, 21}, {32, 32},
+    {53, 53}, {34, 34}, {39, 39}, {69, 69}, {68, 68}, {139, 139}, {72, 74}, {80, 80},
+    {87, 89}, {102, 107}, {11, 11}, {35, 38}, {61, 66}, {70, 70}, {46, 50}, {140, 140},
+    {67, 67}, {141, 141}, {90, 94}, {142, 142}, {97, 101}, {71, 71}, {143, 143}, {75, 79},
+    {144, 145}, {86, 86}, {85, 85}, {146, 146}, {84, 84}, {147, 147}, {122, 122}, {121, 121},
+    {148, 148}, {117, 118}, {149, 149}, {119, 120}, {123, 123}, {150, 150}, {83, 83}, {82, 82},
+    {151, 152}, {95, 95}, {153, 154}, {108, 116}, {155, 160}, {8, 8}, {161, 173}, {51, 52},
+    {174, 177}, {96, 96}, {22, 31}, {178, 190}, {54, 60}, {191, 208}, {124, 128}, {209, 218},
+    {129, 138}, {219, 224},
+};
+
+std::vector<int> key_line_order() {
+  std::vector<int> numbers;
+  for (const auto& run : KEY_LINE_RUNS) {
+    for (int number = run[0]; number <= run[1]; ++number) numbers.push_back(number);
   }
-  ASSERT_EQ(numbers.size(), 224u);
-  EXPECT_EQ(*numbers.begin(), 1);
-  EXPECT_EQ(*numbers.rbegin(), 224);
+  return numbers;
+}
+
+TEST(Catalogue, PositionsFollowTheKeyLineOrder) {
+  const std::vector<int> order = key_line_order();
+  ASSERT_EQ(order.size(), 224u);
+  EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), 224u);  // each number once
+  for (int position = 0; position < POSITION_COUNT; ++position) {
+    EXPECT_EQ(entry_at_position(position).number, order[position]) << position;
+    EXPECT_EQ(entry_at_position(position).position, position);
+    EXPECT_EQ(entry_for_number(order[position]).position, position) << order[position];
+  }
 }
 
 TEST(Catalogue, PlacesOperations) {
@@ -48,20 +70,24 @@ TEST(Catalogue, PlacesOperations) {
   }
 }
 
-TEST(Catalogue, ReservedDescriptionsNameTheirOwnDigits) {
-  for (int number = 139; number <= 224; ++number) {
-    const CatalogueEntry& entry = entry_for_number(number);
+TEST(Catalogue, ReservedDescriptionsNameWhereTheirDigitsBegin) {
+  // Where each reserved operation's eight digits begin in the key line,
+  // from the order above, not from the catalogue's own positions.
+  const std::vector<int> order = key_line_order();
+  for (int position = 0; position < POSITION_COUNT; ++position) {
+    if (order[position] < 139) continue;
     char expected[64];
-    std::snprintf(expected, sizeof expected, "(ﾘｻﾞｰﾌﾞ) %4dﾊﾞｲﾄめ～", 8 * entry.position + 1);
-    EXPECT_EQ(entry.description, expected) << number;
+    std::snprintf(expected, sizeof expected, "(ﾘｻﾞｰﾌﾞ) %4dﾊﾞｲﾄめ～", 8 * position + 1);
+    EXPECT_EQ(entry_for_number(order[position]).description, expected) << order[position];
   }
 }
 
 TEST(Catalogue, LabelsAreThreeColumnsAndAColon) {
-  EXPECT_EQ(entry_for_number(1).label, "  1:");
-  EXPECT_EQ(entry_for_number(40).label, " 40:");
-  EXPECT_EQ(entry_for_number(139).label, "139:");
-  EXPECT_EQ(entry_for_number(224).label, "224:");
+  const struct {
+    int number;
+    const char* label;
+  } cases[] = {{1, "  1:"}, {9, "  9:"}, {10, " 10:"}, {40, " 40:"}, {99, " 99:"}, {100, "100:"}, {224, "224:"}};
+  for (const auto& c : cases) EXPECT_EQ(entry_for_number(c.number).label, c.label);
 }
 
 TEST(Catalogue, TenGroupsHaveHeadings) {

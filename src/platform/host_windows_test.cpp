@@ -76,22 +76,17 @@ TEST_F(CopyAndMove, BackupThatCannotBeMade) {
   EXPECT_EQ(calls, 0);
 }
 
-TEST_F(CopyAndMove, TargetThatCannotBeMovedAside) {
-  failing = {1};
-  EXPECT_EQ(replace(), ReplaceFailure::REPLACE);
-  EXPECT_EQ(read("TARGET.SET"), "old");
-  EXPECT_EQ(read("NEW"), "new");
-  // The backup made for it is gone again: a failed run writes nothing.
-  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.SET"}));
-}
-
-TEST_F(CopyAndMove, ReplacementThatCannotTakeTheNameIsUndone) {
-  failing = {2};
-  EXPECT_EQ(replace(), ReplaceFailure::REPLACE);
-  EXPECT_EQ(read("TARGET.SET"), "old");
-  EXPECT_EQ(read("NEW"), "new");
-  // The backup made for it is gone again: a failed run writes nothing.
-  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.SET"}));
+TEST_F(CopyAndMove, MoveThatFailsIsUndone) {
+  // 1: the target aside; 2: the new file into the target's name.
+  for (const std::set<int>& moves : {std::set<int>{1}, std::set<int>{2}}) {
+    failing = moves;
+    calls = 0;
+    EXPECT_EQ(replace(), ReplaceFailure::REPLACE);
+    EXPECT_EQ(read("TARGET.SET"), "old");
+    EXPECT_EQ(read("NEW"), "new");
+    // The backup made for it is gone again: a failed run writes nothing.
+    EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.SET"}));
+  }
 }
 
 TEST_F(CopyAndMove, TargetThatCannotBeMovedBackIsNamed) {
