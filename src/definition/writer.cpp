@@ -111,11 +111,15 @@ std::string definition_text(std::string_view shown_path, std::string_view timest
   return header_line(shown_path, timestamp).bytes() + definition_body(table);
 }
 
+namespace {
+
 void write_definition_file(std::string_view shown_path, std::string_view timestamp,
                            const KeyTable& table) {
   write_output_message(header_line(shown_path, timestamp));
   write_output(definition_body(table));
 }
+
+}  // namespace
 
 void convert_settings_file(const ResolvedPath& path) {
   const std::string key_line = find_key_line(path).line;

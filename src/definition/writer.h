@@ -34,8 +34,4 @@ std::string entry_line(const CatalogueEntry& entry, const KeyAssignment& keys);
 std::string definition_text(std::string_view shown_path, std::string_view timestamp,
                             const KeyTable& table);
 
-// Writes the definition text to standard output.
-void write_definition_file(std::string_view shown_path, std::string_view timestamp,
-                           const KeyTable& table);
-
 }  // namespace tembo

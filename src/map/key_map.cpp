@@ -1,11 +1,26 @@
 #include "map/key_map.h"
 
+#include <vector>
+
 #include "keys/catalogue.h"
 #include "keys/notation.h"
 
 namespace tembo {
 
 namespace {
+
+// The four columns of the map.
+inline constexpr int MODIFIER_COLUMNS = 4;
+inline constexpr std::uint8_t COLUMN_MODIFIERS[MODIFIER_COLUMNS] = {
+    0, KEY_FLAG_SHIFT, KEY_FLAG_CTRL, KEY_FLAG_SHIFT | KEY_FLAG_CTRL};
+
+// One row: a key that the notation can name, without modifiers, and which
+// of its columns are keys at all (a character key goes only with CTRL).
+struct MapRow {
+  KeyCode key;
+  bool column_exists[MODIFIER_COLUMNS];
+};
+
 
 
 // One light colour a group, dark text readable on each.
@@ -105,8 +120,13 @@ bool append_cell(std::string& page, const std::vector<Binding>& bindings, KeyCod
   return false;
 }
 
-}  // namespace
+// The key of a row's column.
+KeyCode key_in_column(const MapRow& row, int column) {
+  return static_cast<KeyCode>(row.key | COLUMN_MODIFIERS[column] << 8);
+}
 
+// The rows in the order of the map: the character keys @ to _, the space,
+// then the named keys by number.
 std::vector<MapRow> map_rows() {
   // A row for each key that the notation names, a cell for each of its
   // modifiers with which it can be pressed, by the rule the refusals keep.
@@ -128,9 +148,7 @@ std::vector<MapRow> map_rows() {
   return rows;
 }
 
-KeyCode key_in_column(const MapRow& row, int column) {
-  return static_cast<KeyCode>(row.key | COLUMN_MODIFIERS[column] << 8);
-}
+}  // namespace
 
 std::string key_map_page(std::string_view shown_path, std::string_view timestamp,
                          const KeyTable& table) {
