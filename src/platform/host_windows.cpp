@@ -144,7 +144,6 @@ Function kernel_function(const char* name) {
                 : nullptr;
 }
 
-using ReplaceFileFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);
 using LocalTimeFunction = BOOL(WINAPI*)(const TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
 
 // ReplaceFileA, on Windows 2000 and later.
@@ -417,10 +416,16 @@ ReplaceFailure replace_by_copy_and_move(const std::string& target,
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
                                       const std::string& old_copy, const std::string& backup,
                                       std::string& moved_aside) {
+  static const ReplaceFileFunction replace_file = system_replace_file();
+  return replace_keeping_backup_with(replace_file, target, replacement, old_copy, backup, moved_aside);
+}
+
+ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, const std::string& target,
+                                           const std::string& replacement, const std::string& old_copy,
+                                           const std::string& backup, std::string& moved_aside) {
   // The system's own replacement keeps the target's attributes, and moves
   // its old content to the backup name. An older backup waits under a free
   // name until the target is replaced.
-  static const ReplaceFileFunction replace_file = system_replace_file();
   if (replace_file == nullptr) {
     return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside, move_file);
   }

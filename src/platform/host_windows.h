@@ -10,6 +10,13 @@
 namespace tembo {
 
 using MoveFileFunction = BOOL(WINAPI*)(LPCSTR from, LPCSTR to);
+using ReplaceFileFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);
+
+// replace_keeping_backup with `replace_file` as the system's ReplaceFileA
+// (nothing where it is missing): another in tests.
+ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, const std::string& target,
+                                           const std::string& replacement, const std::string& old_copy,
+                                           const std::string& backup, std::string& moved_aside);
 
 // The replacement made of what Windows 95, 98 and Me have, where ReplaceFile
 // is missing or not implemented: the old copy is copied to the backup and

@@ -99,5 +99,28 @@ TEST_F(CopyAndMove, TargetThatCannotBeMovedBackIsNamed) {
   EXPECT_EQ(read("NEW"), "new");
 }
 
+// Windows 95 to Me may export ReplaceFileA and answer that it is not
+// implemented: the copy and the moves do the work then.
+BOOL WINAPI replace_not_implemented(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID) {
+  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
+}
+
+TEST_F(CopyAndMove, ReplaceFileThatIsNotImplementedTakesTheOtherPath) {
+  write("TARGET.BAK", "older");
+  for (const ReplaceFileFunction replace_file : {replace_not_implemented, ReplaceFileFunction{}}) {
+    write("TARGET.SET", "old");
+    write("NEW", "new");
+    write("OLD", "old");
+    std::string aside;
+    EXPECT_EQ(replace_keeping_backup_with(replace_file, path("TARGET.SET"), path("NEW"), path("OLD"),
+                                          path("TARGET.BAK"), aside),
+              ReplaceFailure::NONE);
+    EXPECT_EQ(read("TARGET.SET"), "new");
+    EXPECT_EQ(read("TARGET.BAK"), "old");
+    EXPECT_EQ(names(), (std::set<std::string>{"TARGET.BAK", "TARGET.SET"}));
+  }
+}
+
 }  // namespace
 }  // namespace tembo
