@@ -124,6 +124,15 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
                       const RunOptions& options) {
   const int output = capture_file();
   const int error = capture_file();
+  int given_input = -1;
+  if (!options.input.empty()) {
+    given_input = capture_file();
+    if (write(given_input, options.input.data(), options.input.size()) !=
+        static_cast<ssize_t>(options.input.size())) {
+      throw std::runtime_error("write");
+    }
+    lseek(given_input, 0, SEEK_SET);
+  }
   std::string terminal_name;
   const int terminal = options.terminal ? open_terminal(terminal_name) : -1;
   const pid_t child = fork();
@@ -131,7 +140,7 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
   if (child == 0) {
     if (chdir(directory.c_str()) != 0) _exit(120);
     if (options.remove_directory && rmdir(directory.c_str()) != 0) _exit(122);
-    const int input = open("/dev/null", O_RDONLY);
+    const int input = given_input >= 0 ? given_input : open("/dev/null", O_RDONLY);
     const int full = options.stdout_mode == Stdout::DEV_FULL ? open("/dev/full", O_WRONLY) : -1;
     dup2(input, STDIN_FILENO);
     dup2(error, STDERR_FILENO);
@@ -176,6 +185,7 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
     execvp(argv[0], argv.data());
     _exit(121);
   }
+  if (given_input >= 0) close(given_input);
   return StartedRun{child, output, error, terminal};
 }
 
@@ -235,6 +245,12 @@ Result run_tembo(const std::vector<std::string>& arguments, const std::string& d
 Result run_tembo_map(const std::vector<std::string>& arguments, const std::string& directory,
                      const RunOptions& options) {
   return run_command(program_command("TEMBO_MAP_BINARY", TEMBO_MAP_BINARY), arguments, directory,
+                     options);
+}
+
+Result run_tembo_edit(const std::vector<std::string>& arguments, const std::string& directory,
+                      const RunOptions& options) {
+  return run_command(program_command("TEMBO_EDIT_BINARY", TEMBO_EDIT_BINARY), arguments, directory,
                      options);
 }
 

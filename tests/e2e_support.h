@@ -45,6 +45,7 @@ struct RunOptions {
   // byte changed on the way); what it showed comes back as `output`.
   bool terminal = false;
   std::vector<std::string> environment = {};  // "NAME=value", set in the child
+  std::string input = {};  // standard input's bytes (else /dev/null)
   // Standard error a pipe whose read end is closed, SIGPIPE in its default
   // action; nothing of it is captured.
   bool stderr_closed_pipe = false;
@@ -61,6 +62,10 @@ Result run_tembo(const std::vector<std::string>& arguments, const std::string& d
 // Runs tembo-map (or TEMBO_MAP_BINARY) likewise.
 Result run_tembo_map(const std::vector<std::string>& arguments, const std::string& directory,
                      const RunOptions& options = {});
+
+// Runs tembo-edit (or TEMBO_EDIT_BINARY) likewise.
+Result run_tembo_edit(const std::vector<std::string>& arguments, const std::string& directory,
+                      const RunOptions& options = {});
 
 // Runs tembo-apply (or TEMBO_APPLY_BINARY) likewise.
 Result run_tembo_apply(const std::vector<std::string>& arguments, const std::string& directory,

@@ -10,10 +10,10 @@ trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
 
 "$cmake" --install "$build" --prefix "$prefix" > /dev/null
-for file in bin/tembo bin/tembo-apply bin/tembo-map share/man/man1/tembo.1; do
+for file in bin/tembo bin/tembo-apply bin/tembo-map bin/tembo-edit share/man/man1/tembo.1; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
-[ -x "$prefix/bin/tembo" ] && [ -x "$prefix/bin/tembo-apply" ] && [ -x "$prefix/bin/tembo-map" ]
+[ -x "$prefix/bin/tembo" ] && [ -x "$prefix/bin/tembo-apply" ] && [ -x "$prefix/bin/tembo-map" ] && [ -x "$prefix/bin/tembo-edit" ]
 
 cd "$scratch"
 cp "$sample" MYKEYS.SET

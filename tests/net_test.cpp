@@ -30,12 +30,9 @@ const std::string REFUSED =
     "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。"
     "設定ファイルは変更していません。\n";
 
-// A settings file whose operation 40 (position 0) has ^H [BS], and
-// operation 41 (position 1) `second_group`.
-std::string settings_with(const std::string& second_group = "ffffffff") {
-  return "A=1\r\n" + key_line({{0, "10080108"}, {1, second_group}}) + "\r\nB=2\r\n";
-}
-const std::string BEFORE = settings_with();
+// A settings file whose operation 40 (position 0) has ^H [BS]; its key
+// line's digits begin at byte 10.
+const std::string BEFORE = "A=1\r\n" + key_line({{0, "10080108"}}) + "\r\nB=2\r\n";
 // Operation 40 with ^Q [BS]: its first key's digits, at byte 10, changed.
 const std::string AFTER_40 = std::string(BEFORE).replace(10, 4, "1011");
 const std::string CHANGE_40 = " 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n";
@@ -48,9 +45,9 @@ std::string comment_lines(std::size_t size) {
   return bytes + ";" + std::string(size - bytes.size() - 3, 'x') + "\r\n";
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
+std::size_t count_of(const std::string& text, const std::string& mark) {
   std::size_t count = 0;
-  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
+  for (std::size_t at = 0; (at = text.find(mark, at)) != std::string::npos; at += mark.size()) {
     ++count;
   }
   return count;
@@ -205,46 +202,44 @@ TEST_F(Boundaries, UnderscoreIsACharacterKey) {
   }
 }
 
-// True when a double-byte character of code page 932 `text` stands across
-// `offset`: its first byte just before it.
-bool character_cut_at(const std::string& text, std::size_t offset) {
-  std::size_t at = 0;
-  while (at < offset) {
+// Where the double-byte characters of code page 932 `text` begin, up to `end`.
+std::vector<std::size_t> character_starts(const std::string& text, std::size_t end) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < end; ++at) {
     const unsigned char byte = static_cast<unsigned char>(text[at]);
-    const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    if (lead && at + 1 == offset) return true;
-    at += lead ? 2 : 1;
+    if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) starts.push_back(at++);
   }
-  return false;
+  return starts;
 }
 
 TEST_F(Boundaries, OutputLongerThanItsBufferIsShownWholeOnAUtf8Terminal) {
   if (windows_host()) GTEST_SKIP() << "a console is written in UTF-16, not through the buffer's bytes";
-  // Standard output goes out in pieces of up to 32 KiB. Every key of every
-  // operation `A` alone, each listed below the map; the first `shifted`
-  // operations' first key 2008 instead, a longer row, so that the
-  // characters stand elsewhere against the pieces' ends.
+  // Standard output goes out in pieces of up to 32 KiB. A map whose every
+  // key is `A` alone, each listed below the map: a page of some 50 KB. The
+  // key line's first `longer` codes `\A` instead, a byte longer each in
+  // the list, move the characters after them: one is made to stand across
+  // the buffer's last byte, then one across its end.
   const std::size_t buffer = 32 * 1024;
-  bool cut_before_end[2] = {false, false};  // a character across the buffer's last byte, or its end
-  for (int shifted = 0; shifted < 8; ++shifted) {
-    SCOPED_TRACE(shifted);
-    std::vector<std::pair<int, std::string>> groups;
-    for (int position = 0; position < 224; ++position) {
-      groups.push_back({position, position < shifted ? "20080001" : "00010001"});
-    }
-    scratch.write("K.SET", "[ATOK9]\r\n" + key_line(groups) + "\r\n");
-    const Result in_file = run_tembo_map({"K.SET"}, scratch.path());
-    ASSERT_EQ(in_file.status, 0);
-    ASSERT_GT(in_file.output.size(), buffer + 1000);
-    cut_before_end[0] |= character_cut_at(in_file.output, buffer - 1);
-    cut_before_end[1] |= character_cut_at(in_file.output, buffer);
-    const Result shown =
-        run_tembo_map({"K.SET"}, scratch.path(), {.terminal = true, .environment = {"LC_ALL=C.UTF-8"}});
+  const auto map_with = [&](std::size_t longer, const RunOptions& options) {
+    std::string codes;
+    for (std::size_t key = 0; key < 2 * 224; ++key) codes += key < longer ? "0401" : "0001";
+    set_modification_time(scratch.write("K.SET", "[ATOK9]\r\n" + cp932("キー=") + codes + "\r\n"), MARCH_2024);
+    return run_tembo_map({"K.SET"}, scratch.path(), options);
+  };
+  const Result plain = map_with(0, {});
+  ASSERT_EQ(plain.status, 0) << utf8(plain.error);
+  ASSERT_GT(plain.output.size(), buffer + 1000);
+  const std::vector<std::size_t> starts = character_starts(plain.output, buffer);
+  for (const std::size_t cut : {buffer - 1, buffer}) {
+    SCOPED_TRACE(cut);
+    const std::size_t longer = cut - 1 - *std::prev(std::upper_bound(starts.begin(), starts.end(), cut - 1));
+    const Result in_file = map_with(longer, {});
+    ASSERT_EQ(character_starts(in_file.output, cut).back(), cut - 1);
+    const Result shown = map_with(longer, {.terminal = true, .environment = {"LC_ALL=C.UTF-8"}});
     EXPECT_EQ(shown.status, 0);
     EXPECT_TRUE(shown.output == utf8(in_file.output))
         << "shown " << shown.output.size() << " bytes, in UTF-8 " << utf8(in_file.output).size();
   }
-  EXPECT_TRUE(cut_before_end[0] && cut_before_end[1]);
 }
 
 // -------------------------------------------------------- the map's meaning
@@ -340,7 +335,8 @@ class FileTime : public NetCase {};
 TEST_F(FileTime, HeaderShowsTheLastWrite) {
   // Written in 1990, last read in 2001, made and changed now.
   const std::string path = scratch.write("K.SET", "[ATOK9]\r\n" + key_line() + "\r\n");
-  const struct timespec times[2] = {{981173106, 0}, {645453296, 0}};  // 2001-02-03, 1990-06-15 12:34:56
+  // Last read 2001-02-03 04:05:06, written 1990-06-15 12:34:56 (UTC).
+  const struct timespec times[2] = {{981173106, 0}, {645453296, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   const std::string stamp = cp932("〔" + shown("K.SET") + "  90-06-15 12:34:56〕");
   const Result text = run_tembo({"K.SET"}, scratch.path());

@@ -2,21 +2,22 @@
 # The zip for Windows users holds exactly the programs as built and a
 # README.TXT in code page 932 with CR LF line ends, which holds the usage
 # and the message table.
-#   windows_zip.sh ZIP TEMBO.EXE TEMBO-APPLY.EXE TEMBO-MAP.EXE
+#   windows_zip.sh ZIP TEMBO.EXE TEMBO-APPLY.EXE TEMBO-MAP.EXE TEMBO-EDIT.EXE
 set -eu
-zip=$1 tembo=$2 apply=$3 map=$4
+zip=$1 tembo=$2 apply=$3 map=$4 edit=$5
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "$zip: $*"; exit 1; }
 
 [ -f "$zip" ] || fail "not made"
 unzip -Z1 "$zip" | sort > "$scratch/names"
-printf '%s\n' README.TXT tembo-apply.exe tembo-map.exe tembo.exe | cmp -s - "$scratch/names" ||
+printf '%s\n' README.TXT tembo-apply.exe tembo-edit.exe tembo-map.exe tembo.exe | cmp -s - "$scratch/names" ||
   fail "holds $(tr '\n' ' ' < "$scratch/names")"
 (cd "$scratch" && unzip -q "$zip")
 cmp -s "$scratch/tembo.exe" "$tembo" || fail "tembo.exe is not the one built"
 cmp -s "$scratch/tembo-apply.exe" "$apply" || fail "tembo-apply.exe is not the one built"
 cmp -s "$scratch/tembo-map.exe" "$map" || fail "tembo-map.exe is not the one built"
+cmp -s "$scratch/tembo-edit.exe" "$edit" || fail "tembo-edit.exe is not the one built"
 
 readme=$scratch/README.TXT
 lines=$(tr -cd '\n' < "$readme" | wc -c)

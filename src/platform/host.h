@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_time.h"
 
@@ -137,6 +138,43 @@ void keep_at_exit(const std::string& path);
 // interrupted. A reader of standard output or error that went away makes
 // the write fail; it does not end the program.
 void guard_interrupts(std::string_view message);
+// ---- for tembo-edit: another program started and waited for.
+
+// The path of one of our programs beside this one ("tembo-apply"; ".exe"
+// added on Windows).
+std::string program_beside_this(const char* name);
+
+// Runs `program` with `arguments`, its standard output and error into the
+// files named (created anew), its standard input this one's; its exit
+// status, or -1 when it cannot be started.
+int run_program_into(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& output_file, const std::string& error_file);
+
+// The same with this program's own standard streams.
+int run_program_here(const std::string& program, const std::vector<std::string>& arguments);
+
+// The user's editor: POSIX VISUAL, then EDITOR, then vi; Windows EDITOR,
+// then notepad.exe.
+std::string user_editor();
+
+// Runs `editor` on `file`, through the shell on POSIX so that a value with
+// arguments works (as git runs its editor), at `line` where it is not 0 and
+// the editor takes +N. Interrupts go to the editor meanwhile. Its exit
+// status, or -1 when it cannot be started.
+int run_editor(const std::string& editor, long long line, const std::string& file);
+
+// A new directory that only this user may enter, for private files; false
+// when none can be made.
+bool make_private_directory(std::string& path);
+
+// True where texts for a person's editor are best written in UTF-8: POSIX
+// under a UTF-8 locale.
+bool editor_takes_utf8();
+
+// The text converted between code page 932 and UTF-8 (to_utf8 false: back
+// to code page 932); false when some character has no counterpart.
+bool convert_text(std::string_view text, bool to_utf8, std::string& converted);
+
 // While held, an interrupt waits, so that a file made is listed for removal
 // before an interrupt can come (and another run's file, which the making
 // found, is never removed).

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/leftovers.h"
@@ -363,7 +365,122 @@ void pause_milliseconds(int milliseconds) {
 
 bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
 
-void remove_path_now(const char* path) { unlink(path); }
+void remove_path_now(const char* path) {
+  if (unlink(path) != 0) rmdir(path);  // a private directory, emptied before
+}
+
+namespace {
+
+std::string directory_of_program() {
+  char self[PATH_MAX];
+  const ssize_t size = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (size <= 0) return ".";
+  std::string path(self, static_cast<std::size_t>(size));
+  return path.substr(0, path.rfind('/'));
+}
+
+// Starts `argv` with stdout and stderr on `output` and `error` where they
+// are not -1; -1 when it cannot be started, else its exit status.
+int run_and_wait(const std::vector<std::string>& argv, int output, int error, bool pass_interrupts) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before_int;
+  struct sigaction before_quit;
+  if (pass_interrupts) {
+    // The editor in the foreground has them; this program waits.
+    sigaction(SIGINT, &ignore, &before_int);
+    sigaction(SIGQUIT, &ignore, &before_quit);
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (pass_interrupts) {
+      sigaction(SIGINT, &before_int, nullptr);
+      sigaction(SIGQUIT, &before_quit, nullptr);
+    }
+    if (output >= 0) dup2(output, STDOUT_FILENO);
+    if (error >= 0) dup2(error, STDERR_FILENO);
+    std::vector<char*> words;
+    for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
+    words.push_back(nullptr);
+    execv(words[0], words.data());
+    _exit(127);
+  }
+  int status = 0;
+  const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+  if (pass_interrupts) {
+    sigaction(SIGINT, &before_int, nullptr);
+    sigaction(SIGQUIT, &before_quit, nullptr);
+  }
+  if (!waited) return -1;
+  if (!WIFEXITED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
+}
+
+}  // namespace
+
+std::string program_beside_this(const char* name) { return directory_of_program() + "/" + name; }
+
+int run_program_into(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& output_file, const std::string& error_file) {
+  const int output = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int error = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const int status = output < 0 || error < 0 ? -1 : run_and_wait(argv, output, error, false);
+  if (output >= 0) ::close(output);
+  if (error >= 0) ::close(error);
+  return status;
+}
+
+int run_program_here(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return run_and_wait(argv, -1, -1, false);
+}
+
+std::string user_editor() {
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return "vi";
+}
+
+int run_editor(const std::string& editor, long long line, const std::string& file) {
+  std::vector<std::string> argv = {"/bin/sh", "-c", editor + " \"$@\"", editor};
+  if (line > 0) argv.push_back("+" + std::to_string(line));
+  argv.push_back(file);
+  return run_and_wait(argv, -1, -1, true);
+}
+
+bool make_private_directory(std::string& path) {
+  const char* base = std::getenv("TMPDIR");
+  std::string name = std::string(base && *base ? base : "/tmp") + "/tembo-edit-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) return false;
+  path = name;
+  return true;
+}
+
+bool editor_takes_utf8() {
+  setlocale(LC_CTYPE, "");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+bool convert_text(std::string_view text, bool to_utf8, std::string& converted) {
+  const iconv_t converter = to_utf8 ? iconv_open("UTF-8", "CP932") : iconv_open("CP932", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string in(text);
+  converted.assign(in.size() * 3 + 16, '\0');
+  char* from = in.data();
+  std::size_t left = in.size();
+  char* to = converted.data();
+  std::size_t room = converted.size();
+  const bool done = iconv(converter, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  converted.resize(converted.size() - room);
+  return done;
+}
+
 
 namespace {
 

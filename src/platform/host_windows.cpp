@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/host_windows.h"
@@ -544,7 +545,125 @@ void pause_milliseconds(int milliseconds) { Sleep(static_cast<DWORD>(millisecond
 
 bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
-void remove_path_now(const char* path) { DeleteFileA(path); }
+void remove_path_now(const char* path) {
+  if (!DeleteFileA(path)) RemoveDirectoryA(path);  // a private directory, emptied before
+}
+
+namespace {
+
+// A command line for CreateProcessA: each word quoted as the C runtime
+// reads it back.
+std::string quoted(const std::string& word) {
+  std::string text = "\"";
+  std::size_t backslashes = 0;
+  for (char byte : word) {
+    if (byte == '\\') {
+      ++backslashes;
+    } else if (byte == '"') {
+      text.append(backslashes * 2 + 1, '\\');
+      backslashes = 0;
+    } else {
+      backslashes = 0;
+    }
+    text += byte;
+  }
+  text.append(backslashes, '\\');
+  return text + "\"";
+}
+
+HANDLE inheritable_file(const std::string& path) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs `command_line`, waits; its exit code, or -1.
+int run_command_line(std::string command_line, HANDLE output, HANDLE error, bool pass_interrupts) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (output != INVALID_HANDLE_VALUE) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+  }
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return -1;
+  }
+  // Ctrl-C reaches the editor, which shares the console; this program waits.
+  if (pass_interrupts) hold_interrupts();
+  WaitForSingleObject(process.hProcess, INFINITE);
+  if (pass_interrupts) release_interrupts();
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
+std::string command_of(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string line = quoted(program);
+  for (const std::string& word : arguments) line += " " + quoted(word);
+  return line;
+}
+
+}  // namespace
+
+std::string program_beside_this(const char* name) {
+  char self[MAX_PATH];
+  const DWORD size = GetModuleFileNameA(nullptr, self, sizeof self);
+  const std::string path(self, size);
+  return directory_with_separator(path) + name + ".exe";
+}
+
+int run_program_into(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& output_file, const std::string& error_file) {
+  const HANDLE output = inheritable_file(output_file);
+  const HANDLE error = inheritable_file(error_file);
+  const int status = output == INVALID_HANDLE_VALUE || error == INVALID_HANDLE_VALUE
+                         ? -1
+                         : run_command_line(command_of(program, arguments), output, error, false);
+  if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+  if (error != INVALID_HANDLE_VALUE) CloseHandle(error);
+  return status;
+}
+
+int run_program_here(const std::string& program, const std::vector<std::string>& arguments) {
+  return run_command_line(command_of(program, arguments), INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, false);
+}
+
+std::string user_editor() {
+  const char* value = std::getenv("EDITOR");
+  return value && *value ? value : "notepad.exe";
+}
+
+int run_editor(const std::string& editor, long long line, const std::string& file) {
+  std::string command = editor;
+  if (line > 0) command += " +" + std::to_string(line);
+  command += " " + quoted(file);
+  return run_command_line(command, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, true);
+}
+
+bool make_private_directory(std::string& path) {
+  char base[MAX_PATH];
+  char name[MAX_PATH];
+  const DWORD size = GetTempPathA(sizeof base, base);
+  if (size == 0 || size >= sizeof base || GetTempFileNameA(base, "tme", 0, name) == 0) return false;
+  DeleteFileA(name);
+  if (!CreateDirectoryA(name, nullptr)) return false;
+  path = name;
+  return true;
+}
+
+bool editor_takes_utf8() { return false; }
+
+bool convert_text(std::string_view text, bool, std::string& converted) {
+  converted = text;
+  return true;
+}
+
 
 namespace {
 

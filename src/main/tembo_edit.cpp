@@ -1,0 +1,278 @@
+// tembo-edit: the whole loop in one command, as visudo and crontab -e do
+// it. The settings file's definition text opens in the user's editor; when
+// the editor closes, the text is checked and applied by tembo-apply itself,
+// and a text that cannot be applied goes back to the editor, or is kept.
+#include <string>
+#include <vector>
+
+#include "definition/writer.h"
+#include "main/front_end.h"
+#include "platform/dos_reader.h"
+#include "platform/ending.h"
+#include "platform/host.h"
+#include "platform/output.h"
+#include "platform/path.h"
+#include "settings/apply.h"
+#include "settings/key_line.h"
+#include "settings/settings_file.h"
+
+namespace tembo {
+
+namespace {
+
+void print_edit_banner_and_usage() {
+  write_error(banner_and_usage("TEMBO-EDIT.EXE", "キー定義編集ツール",
+                               "  Usage: TEMBO-EDIT [-y] 設定ファイルパス名(*.SET)\n"
+                               "         -y  確かめずに書き込みます\n"));
+}
+
+struct Arguments {
+  bool yes = false;
+  const char* settings = nullptr;
+};
+
+Arguments parse_arguments(int argc, char** argv) {
+  Arguments arguments;
+  std::vector<const char*> names;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (options && word == "--") {
+      options = false;
+    } else if (options && word.size() > 1 && word[0] == '-') {
+      if (word == "-y") {
+        arguments.yes = true;
+      } else {
+        print_edit_banner_and_usage();
+        exit_process(word == "-h" || word == "--help" ? 0 : STATUS_ERROR);
+      }
+    } else {
+      names.push_back(argv[i]);
+    }
+  }
+  if (argc == 1) {
+    print_edit_banner_and_usage();
+    exit_process(0);
+  }
+  if (names.size() != 1) {
+    print_edit_banner_and_usage();
+    exit_process(STATUS_ERROR);
+  }
+  arguments.settings = names[0];
+  return arguments;
+}
+
+std::string read_whole(const std::string& path) {
+  std::string bytes;
+  const int handle = open_for_reading(path);
+  if (handle < 0) return bytes;
+  char block[64 * 1024];
+  for (long count; (count = read_bytes(handle, block, sizeof block)) > 0;) bytes.append(block, count);
+  close_file(handle);
+  return bytes;
+}
+
+// The name of the file without its directory and extension: MYKEYS.
+std::string stem_of(const std::string& path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (is_double_byte_at(path, i)) {
+      ++i;
+    } else if (path[i] == '/' || path[i] == '\\') {
+      start = i + 1;
+    }
+  }
+  return path.substr(start, path.size() - start - path_extension(path).size());
+}
+
+// A private directory of the run, removed at its end with what it holds.
+std::string private_directory() {
+  std::string directory;
+  if (!make_private_directory(directory)) {
+    end_program("\n一時ファイルを作成できません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n", STATUS_ERROR);
+  }
+  remove_at_exit(directory);
+  return directory;
+}
+
+std::string in_directory(const std::string& directory, const std::string& name) {
+  return directory + (directory.find('\\') != std::string::npos ? "\\" : "/") + name;
+}
+
+bool write_whole(const std::string& path, std::string_view bytes) {
+  bool taken = false;
+  remove_file(path);
+  const int handle = create_new_file(path, taken);
+  if (handle < 0) return false;
+  const bool written = write_file_bytes(handle, bytes.data(), bytes.size());
+  close_file(handle);
+  return written;
+}
+
+// A line of the user's answer from standard input; empty at its end.
+std::string answer(std::string_view question) {
+  write_error(question);
+  std::string line;
+  char byte = 0;
+  while (read_bytes(0, &byte, 1) == 1 && byte != '\n') {
+    if (byte != '\r') line += byte;
+  }
+  return line;
+}
+
+bool yes(const std::string& reply) { return reply == "y" || reply == "Y" || reply == "yes"; }
+
+// The line of the first place "(N) :" that a message names, or 0.
+long long first_line_named(const std::string& messages) {
+  for (std::size_t at = messages.find(" ("); at != std::string::npos; at = messages.find(" (", at + 1)) {
+    long long line = 0;
+    std::size_t digit = at + 2;
+    while (digit < messages.size() && messages[digit] >= '0' && messages[digit] <= '9') {
+      line = line * 10 + (messages[digit++] - '0');
+    }
+    if (digit > at + 2 && messages.compare(digit, 4, ") : ") == 0) return line;
+  }
+  return 0;
+}
+
+// Only these editors are known to take +N for the line to start at.
+bool takes_line_number(const std::string& editor) {
+  std::string word = editor.substr(0, editor.find(' '));
+  word = word.substr(word.find_last_of("/\\") == std::string::npos ? 0 : word.find_last_of("/\\") + 1);
+  for (const char* name : {"vi", "vim", "nvim", "nano", "emacs", "view"}) {
+    if (word == name) return true;
+  }
+  return false;
+}
+
+// Keeps the edited text beside the settings file, under a name that is
+// free: MYKEYS.DEF, then MYKEYS.D01 to MYKEYS.D99.
+std::string keep_text(const ResolvedPath& settings, const std::string& text) {
+  for (int number = 0; number < 100; ++number) {
+    char extension[8];
+    std::snprintf(extension, sizeof extension, number == 0 ? ".DEF" : ".D%02d", number);
+    const std::string path = sibling_path(settings.host, extension);
+    bool taken = false;
+    const int handle = create_new_file(path, taken);
+    if (handle < 0) {
+      if (taken) continue;
+      break;
+    }
+    const bool written = write_file_bytes(handle, text.data(), text.size()) && flush_file_to_disk(handle);
+    close_file(handle);
+    if (written) return path;
+    remove_file(path);
+    break;
+  }
+  return std::string();
+}
+
+[[noreturn]] void end_keeping(const ResolvedPath& settings, const std::string& text, const Message& why) {
+  const std::string kept = keep_text(settings, text);
+  Message message = why;
+  if (kept.empty()) {
+    message += "\n編集したテキストを残せませんでした。\n";
+  } else {
+    message += "\n編集したテキストは " + user_text(shown_name(kept)) + " に残しました。\n";
+  }
+  end_program(message, STATUS_ERROR);
+}
+
+}  // namespace
+
+int run_tembo_edit(int argc, char** argv) {
+  prepare_standard_streams();
+  guard_interrupts(dos_text("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n"));
+  const Arguments arguments = parse_arguments(argc, argv);
+  const ResolvedPath settings = resolve_existing_file(arguments.settings, Showing::OWN_NAMES, true);
+  if (path_extension(settings.shown) != ".SET") {
+    print_edit_banner_and_usage();
+    return STATUS_ERROR;
+  }
+  FileStamp read;
+  if (!stamp_of_file(settings.host, read)) end_cannot_open(settings.shown);
+  const std::string written =
+      definition_text(settings.shown, file_timestamp_text(settings.host), decode_key_line(find_key_line(settings).line));
+
+  // The text for the editor, and the text for tembo-apply (the same, in
+  // the settings file's code page), each in a private directory under the
+  // settings file's own name; all of it removed at the end of the run.
+  const std::string stem = stem_of(settings.host);
+  const std::string edited_directory = private_directory();
+  const std::string checked_directory = private_directory();
+  const std::string text_path = in_directory(edited_directory, stem + ".DEF");
+  const std::string check_path = in_directory(checked_directory, stem + ".DEF");
+  const std::string changes = in_directory(checked_directory, "CHANGES");
+  const std::string messages = in_directory(checked_directory, "MESSAGES");
+  for (const std::string* path : {&text_path, &check_path, &changes, &messages}) remove_at_exit(*path);
+  const bool utf8 = editor_takes_utf8();
+  std::string shown_text;
+  const std::string dos = dos_text(written);
+  if (!(utf8 && convert_text(dos, true, shown_text))) shown_text = dos;
+  if (!write_whole(text_path, shown_text)) {
+    end_program("\n一時ファイルに書き込めません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n", STATUS_ERROR);
+  }
+
+  const std::string editor = user_editor();
+  const std::string apply = program_beside_this("tembo-apply");
+  long long line = 0;
+  for (;;) {
+    const int status = run_editor(editor, takes_line_number(editor) ? line : 0, text_path);
+    const std::string edited = read_whole(text_path);
+    if (status != 0) {
+      const Message why = "\nエディタ " + user_text(editor) +
+                          (status < 0 ? " を起動できません。" : " がエラーで終わりました。") +
+                          std::string(SETTINGS_FILE_UNCHANGED) + "\n";
+      if (edited != shown_text) end_keeping(settings, edited, why);
+      end_program(why, STATUS_ERROR);
+    }
+    if (edited == shown_text) {
+      write_error("\n" + user_text(settings.shown) + " のキー定義は変わりません。何も書き込んでいません。\n");
+      return 0;
+    }
+    // tembo-apply reads the text as the settings file's own code page.
+    std::string text = edited;
+    std::string back;
+    if (utf8 && convert_text(edited, false, back)) text = back;
+    FileStamp now;
+    if (!stamp_of_file(settings.host, now) || !(now == read)) {
+      end_keeping(settings, edited,
+                  "\n" + user_text(settings.shown) + " は編集中に変更されました。" +
+                      std::string(SETTINGS_FILE_UNCHANGED) + "\n");
+    }
+    if (!write_whole(check_path, text)) {
+      end_program("\n一時ファイルに書き込めません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n", STATUS_ERROR);
+    }
+    const int checked = run_program_into(apply, {"-n", "--", settings.host, check_path}, changes, messages);
+    if (checked < 0) {
+      end_keeping(settings, edited, "\n" + user_text(shown_name(apply)) + " を起動できません。" +
+                                        std::string(SETTINGS_FILE_UNCHANGED) + "\n");
+    }
+    // What tembo-apply said, as it said it (DOS text already).
+    const std::string listed = read_whole(changes);
+    const std::string said = read_whole(messages);
+    write_bytes(Stream::STANDARD_ERROR, listed.data(), listed.size());
+    write_bytes(Stream::STANDARD_ERROR, said.data(), said.size());
+    if (checked == 0) {
+      if (listed.find("（-n:") == std::string::npos) return 0;  // no key changes
+      if (!arguments.yes && !yes(answer("\nこの変更を設定ファイルに書き込みますか？ (y/n) "))) {
+        end_keeping(settings, edited, "\n何も書き込んでいません。\n");
+      }
+      const int applied = run_program_here(apply, {"--", settings.host, check_path});
+      if (applied != 0) end_keeping(settings, edited, Message());
+      return 0;
+    }
+    if (!yes(answer("\nもう一度編集しますか？ (y: 編集する / n: やめる) "))) {
+      end_keeping(settings, edited, Message());
+    }
+    line = first_line_named(said);
+    shown_text = edited;  // the next round starts from what the user wrote
+    if (!write_whole(text_path, edited)) {
+      end_program("\n一時ファイルに書き込めません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n", STATUS_ERROR);
+    }
+  }
+}
+
+}  // namespace tembo
+
+int main(int argc, char** argv) { return tembo::run_tembo_edit(argc, argv); }

@@ -1,0 +1,186 @@
+// End-to-end: tembo-edit opens the definition text in a stand-in editor (a
+// command that edits the file given to it), reads the answers from
+// standard input, and applies through tembo-apply.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+const std::string SAMPLE = read_file(source_file("examples/MYKEYS.SET"));
+
+class Edit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (windows_host()) GTEST_SKIP() << "the editor is started through the POSIX shell";
+    scratch.write("MYKEYS.SET", SAMPLE);
+    std::filesystem::create_directory(scratch.path() + "/tmp");
+  }
+  // Runs tembo-edit with `editor` as EDITOR (and more settings), the
+  // private files under scratch/tmp.
+  Result edit(const std::vector<std::string>& arguments, const std::string& editor,
+              const std::string& answers = "", std::vector<std::string> environment = {}) {
+    environment.push_back("EDITOR=" + editor);
+    environment.push_back("TMPDIR=" + scratch.path() + "/tmp");
+    return run_tembo_edit(arguments, scratch.path(), {.environment = environment, .input = answers});
+  }
+  // An editor script in the scratch directory: `body` runs with $f the file.
+  std::string script(const std::string& name, const std::string& body) {
+    const std::string path = scratch.write(name, "#!/bin/sh\nfor f; do :; done\n" + body + "\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  }
+  std::string file(const std::string& name) const { return read_file(scratch.path() + "/" + name); }
+  bool private_files_gone() const { return std::filesystem::is_empty(scratch.path() + "/tmp"); }
+  // The sample's key line with operation 40's first key (position 0) as `digits`.
+  static std::string with_first_key_of_40(const std::string& digits) {
+    std::string bytes = SAMPLE;
+    const std::size_t at = bytes.find(cp932("キー=")) + 5;
+    bytes.replace(at, 4, digits);
+    return bytes;
+  }
+  ScratchDirectory scratch;
+};
+
+const std::string TO_Q = "sed -i 's/^ 40:\t^H/ 40:\t^Q/'";
+
+TEST_F(Edit, AppliesTheEditedText) {
+  for (const auto& [arguments, answers] :
+       std::vector<std::pair<std::vector<std::string>, std::string>>{{{"-y", "MYKEYS.SET"}, ""},
+                                                                     {{"MYKEYS.SET"}, "y\n"}}) {
+    scratch.write("MYKEYS.SET", SAMPLE);
+    const Result result = edit(arguments, TO_Q, answers);
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+    EXPECT_EQ(file("MYKEYS.BAK"), SAMPLE);
+    EXPECT_NE(result.error.find(out("のキー定義行を置き換えました。")), std::string::npos);
+    EXPECT_TRUE(private_files_gone());
+  }
+}
+
+TEST_F(Edit, UnchangedTextWritesNothing) {
+  const Result result = edit({"MYKEYS.SET"}, "true");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.error,
+            out("\n" + upper(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n"));
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
+  EXPECT_TRUE(private_files_gone());
+}
+
+TEST_F(Edit, RefusedKeyThenASecondEditThatMendsIt) {
+  // Named vi, so that it is given the line to start at. The first round
+  // makes operation 41's first key A, which cannot be pressed; the second
+  // makes it ^W.
+  std::filesystem::create_directory(scratch.path() + "/bin");
+  const std::string vi = script("bin/vi",
+                                "echo \"$@\" >> " + scratch.path() + "/calls\n"
+                                "if [ -e " + scratch.path() + "/once ]; then sed -i 's/^ 41:\tA/ 41:\t^W/' \"$f\";\n"
+                                "else sed -i 's/^ 41:\t^G/ 41:\tA/' \"$f\"; touch " + scratch.path() + "/once; fi");
+  const Result result = edit({"MYKEYS.SET"}, vi, "y\ny\n");
+  EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_NE(result.error.find(out("押せないキーが指定されています")), std::string::npos);
+  const std::string calls = file("calls");
+  // Line 49 of the text is operation 41's.
+  EXPECT_EQ(calls.substr(calls.find('\n') + 1, 4), "+49 ");
+  EXPECT_NE(file("MYKEYS.SET"), SAMPLE);
+  EXPECT_TRUE(private_files_gone());
+}
+
+TEST_F(Edit, RefusedKeyThenQuitKeepsTheText) {
+  const Result result = edit({"MYKEYS.SET"}, "sed -i 's/^ 41:\t^G/ 41:\tA/'", "n\n");
+  EXPECT_EQ(result.status, 255);
+  EXPECT_NE(result.error.find(out("編集したテキストは " + upper(scratch.path()) + "/MYKEYS.DEF に残しました。")),
+            std::string::npos)
+      << utf8(result.error);
+  EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 41:\tA\t\t[DEL]")), std::string::npos);
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+  EXPECT_TRUE(private_files_gone());
+  // A second time, the kept text does not take the place of the first.
+  ASSERT_EQ(edit({"MYKEYS.SET"}, "sed -i 's/^ 41:\t^G/ 41:\tB/'", "").status, 255);
+  EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/MYKEYS.D01"));
+}
+
+TEST_F(Edit, EditorThatFailsChangesNothing) {
+  const struct {
+    std::string editor;
+    std::string message;
+  } cases[] = {
+      {"false", "\nエディタ false がエラーで終わりました。設定ファイルは変更していません。\n"},
+      {"/nonexistent/editor", "\nエディタ /nonexistent/editor を起動できません。設定ファイルは変更していません。\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result = edit({"-y", "MYKEYS.SET"}, c.editor);
+    EXPECT_EQ(result.status, 255) << c.editor;
+    EXPECT_NE(result.error.find(out(c.message)), std::string::npos) << utf8(result.error);
+    EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+    EXPECT_TRUE(private_files_gone());
+  }
+}
+
+TEST_F(Edit, VisualComesBeforeEditor) {
+  const Result result = edit({"-y", "MYKEYS.SET"}, "false", "", {"VISUAL=" + TO_Q});
+  EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+}
+
+TEST_F(Edit, TextIsUtf8UnderAUtf8Locale) {
+  const std::string editor = script("look", "cp \"$f\" " + scratch.path() + "/seen; " + TO_Q + " \"$f\"");
+  const Result result = edit({"-y", "MYKEYS.SET"}, editor, "", {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_NE(file("seen").find(" 40:\t^H\t\t[BS]\t\t; １文字削除(カーソルの左側)\r\n"), std::string::npos);
+  EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+  // Elsewhere the text is code page 932, as tembo writes it.
+  const std::string plain = script("look932", "cp \"$f\" " + scratch.path() + "/seen932");
+  edit({"MYKEYS.SET"}, plain, "", {"LC_ALL=C"});
+  EXPECT_EQ(file("seen932"), run_tembo({"MYKEYS.SET"}, scratch.path()).output);
+}
+
+TEST_F(Edit, SettingsFileChangedWhileEditingIsNotApplied) {
+  const std::string editor =
+      script("meddle", "printf 'X=1\\r\\n' >> " + scratch.path() + "/MYKEYS.SET; " + TO_Q + " \"$f\"");
+  const Result result = edit({"-y", "MYKEYS.SET"}, editor);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_NE(result.error.find(out("MYKEYS.SET は編集中に変更されました。設定ファイルは変更していません。")),
+            std::string::npos)
+      << utf8(result.error);
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE + "X=1\r\n");
+  EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
+  EXPECT_TRUE(private_files_gone());
+}
+
+// The Windows build starts %EDITOR% with CreateProcess and waits for it.
+TEST(WindowsEdit, AppliesWhatTheEditorProgramWrote) {
+  const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
+  if (!windows_host() || !(editor && *editor)) {
+    GTEST_SKIP() << "the Windows build with a stand-in editor program (TEMBO_EDITOR_BINARY)";
+  }
+  ScratchDirectory scratch;
+  scratch.write("MYKEYS.SET", SAMPLE);
+  std::filesystem::create_directory(scratch.path() + "/tmp");
+  std::string windows_editor = "Z:" + std::string(editor);
+  for (char& byte : windows_editor) {
+    if (byte == '/') byte = '\\';
+  }
+  for (const std::string& answers : {std::string(), std::string("y\n")}) {
+    scratch.write("MYKEYS.SET", SAMPLE);
+    std::vector<std::string> arguments = {"MYKEYS.SET"};
+    if (answers.empty()) arguments.insert(arguments.begin(), "-y");
+    const Result result = run_tembo_edit(arguments, scratch.path(),
+                                         {.environment = {"EDITOR=" + windows_editor}, .input = answers});
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    std::string expected = SAMPLE;
+    expected.replace(expected.find(cp932("キー=")) + 5, 4, "1011");
+    EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), expected);
+    EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.BAK"), SAMPLE);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
