@@ -121,6 +121,24 @@ TEST_F(Durability, FailedFlushToDiskChangesNothing) {
   }
 }
 
+TEST_F(Durability, DirectoryWhoseNewNamesCannotBeFlushedIsSaidSo) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  // The third flush is the directory's, after the new file took the
+  // settings file's name: the file is replaced, and the user is told that
+  // a power loss now may bring the old one back.
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  scratch.write("MY.SET", BEFORE);
+  const Result result =
+      run_program(apply_under_strace("fsync:error=EIO:when=3", {"MY.SET", "MY.DEF"}), scratch.path(), UNDER_STRACE);
+  EXPECT_EQ(result.status, 0) << result.error;
+  EXPECT_NE(result.error.find(out("のキー定義行を置き換えました。")), std::string::npos);
+  EXPECT_TRUE(result.error.size() > 4 &&
+              result.error.substr(result.error.size() - out("戻ることがあります。\n").size()) ==
+                  out("戻ることがあります。\n"))
+      << result.error;
+  EXPECT_FALSE(file("MY.SET") == BEFORE);
+}
+
 // ------------------------------------------------------------- boundaries
 
 class Boundaries : public NetCase {};
