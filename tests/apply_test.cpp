@@ -693,13 +693,20 @@ TEST_F(ApplyKeys, SettingsFileChangedDuringTheRunIsNotReplaced) {
   scratch.write("MY.SET", before);
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
   // The new file's flush (the second fsync) waits half a second; in that
-  // time the settings file changes.
+  // time, once the copy and the new file stand beside it, the settings file
+  // changes.
   std::thread editor([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int waited = 0; waited < 1000; ++waited) {
+      int temporaries = 0;
+      for (const std::string& name : names()) temporaries += name.rfind(".tembo-", 0) == 0;
+      if (temporaries == 2) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     scratch.write("MY.SET", before + "C=3\r\n");
   });
   const Result result = run_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                                     "inject=fsync:delay_exit=500000:when=2", tembo_apply_program(),
+                                     "inject=fsync:delay_exit=1000000:when=2", tembo_apply_program(),
                                      "MY.SET", "MY.DEF"},
                                     // LeakSanitizer cannot work under strace.
                                     scratch.path(), {.environment = {"ASAN_OPTIONS=detect_leaks=0"}});
