@@ -10,9 +10,12 @@ trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
 
 "$cmake" --install "$build" --prefix "$prefix" > /dev/null
-for file in bin/tembo bin/tembo-apply bin/tembo-map bin/tembo-edit share/man/man1/tembo.1; do
-  [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+for file in bin/tembo bin/tembo-apply bin/tembo-map bin/tembo-edit share/man/man1/tembo.1.gz \
+            share/man/man1/tembo-apply.1.gz share/doc/tembo/README.md share/doc/tembo/copyright; do
+  [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
+gzip -dc "$prefix/share/man/man1/tembo-edit.1.gz" | cmp -s - "$(dirname "$0")/../doc/tembo.1" ||
+  { echo "the manual page of tembo-edit is not tembo.1"; exit 1; }
 [ -x "$prefix/bin/tembo" ] && [ -x "$prefix/bin/tembo-apply" ] && [ -x "$prefix/bin/tembo-map" ] && [ -x "$prefix/bin/tembo-edit" ]
 
 cd "$scratch"

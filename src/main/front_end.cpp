@@ -11,7 +11,12 @@ namespace tembo {
 
 namespace {
 
-constexpr std::string_view REVISION_KEYWORD = "$Revision: 2.10 $";
+// The one version stands in CMakeLists.txt's project(): the build hands it
+// here, to the zip, the images and the package.
+#ifndef TEMBO_VERSION
+#error "TEMBO_VERSION comes from the build"
+#endif
+constexpr std::string_view REVISION_KEYWORD = "$Revision: " TEMBO_VERSION " $";
 
 constexpr std::string_view keyword_version(std::string_view keyword) {
   const std::string_view value = keyword.substr(keyword.find(": ") + 2);
