@@ -146,7 +146,8 @@ std::string program_beside_this(const char* name);
 
 // Runs `program` with `arguments`, its standard output and error into the
 // files named (created anew), its standard input this one's; its exit
-// status, or -1 when it cannot be started.
+// status, or -1 when it cannot be started. Ctrl-C belongs to it meanwhile:
+// its own status then tells what it did.
 int run_program_into(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& output_file, const std::string& error_file);
 

@@ -426,7 +426,7 @@ int run_program_into(const std::string& program, const std::vector<std::string>&
   const int error = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const int status = output < 0 || error < 0 ? -1 : run_and_wait(argv, output, error, false);
+  const int status = output < 0 || error < 0 ? -1 : run_and_wait(argv, output, error, true);
   if (output >= 0) ::close(output);
   if (error >= 0) ::close(error);
   return status;
@@ -435,7 +435,7 @@ int run_program_into(const std::string& program, const std::vector<std::string>&
 int run_program_here(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return run_and_wait(argv, -1, -1, false);
+  return run_and_wait(argv, -1, -1, true);
 }
 
 std::string user_editor() {

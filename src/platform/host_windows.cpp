@@ -624,14 +624,14 @@ int run_program_into(const std::string& program, const std::vector<std::string>&
   const HANDLE error = inheritable_file(error_file);
   const int status = output == INVALID_HANDLE_VALUE || error == INVALID_HANDLE_VALUE
                          ? -1
-                         : run_command_line(command_of(program, arguments), output, error, false);
+                         : run_command_line(command_of(program, arguments), output, error, true);
   if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
   if (error != INVALID_HANDLE_VALUE) CloseHandle(error);
   return status;
 }
 
 int run_program_here(const std::string& program, const std::vector<std::string>& arguments) {
-  return run_command_line(command_of(program, arguments), INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, false);
+  return run_command_line(command_of(program, arguments), INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, true);
 }
 
 std::string user_editor() {
