@@ -2,6 +2,7 @@
 // command that edits the file given to it), reads the answers from
 // standard input, and applies through tembo-apply.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -96,7 +97,7 @@ TEST_F(Edit, RefusedKeyThenASecondEditThatMendsIt) {
 TEST_F(Edit, RefusedKeyThenQuitKeepsTheText) {
   const Result result = edit({"MYKEYS.SET"}, "sed -i 's/^ 41:\t^G/ 41:\tA/'", "n\n");
   EXPECT_EQ(result.status, 255);
-  EXPECT_NE(result.error.find(out("編集したテキストは " + upper(scratch.path()) + "/MYKEYS.DEF に残しました。")),
+  EXPECT_NE(result.error.find(out("編集したテキストは ") + scratch.path() + out("/MYKEYS.DEF に残しました。")),
             std::string::npos)
       << utf8(result.error);
   EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 41:\tA\t\t[DEL]")), std::string::npos);
@@ -105,6 +106,37 @@ TEST_F(Edit, RefusedKeyThenQuitKeepsTheText) {
   // A second time, the kept text does not take the place of the first.
   ASSERT_EQ(edit({"MYKEYS.SET"}, "sed -i 's/^ 41:\t^G/ 41:\tB/'", "").status, 255);
   EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/MYKEYS.D01"));
+}
+
+TEST_F(Edit, ASecondRoundThatChangesNothingMoreStillNeedsTheTextToRead) {
+  // The first round changes operation 40 and spoils line 42's number; the
+  // second leaves the text as it is, which still cannot be applied.
+  const std::string editor = script("twice", "sed -i 's/^ 40:\t^H/ 40:\t^Q/; s/^ 42:/４２:/' \"$f\"");
+  const Result result = edit({"MYKEYS.SET"}, editor, "y\nn\n");
+  EXPECT_EQ(result.status, 255) << utf8(result.error);
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+  EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 40:\t^Q")), std::string::npos);
+  EXPECT_TRUE(private_files_gone());
+}
+
+TEST_F(Edit, EditorFilesBesideTheTextGoToo) {
+  const std::string editor = script("swap", "touch \"$(dirname \"$f\")/.MYKEYS.DEF.swp\" \"$f~\"; " + TO_Q + " \"$f\"");
+  const Result result = edit({"-y", "MYKEYS.SET"}, editor);
+  EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_TRUE(private_files_gone());
+}
+
+TEST_F(Edit, WhatTembApplyRefusesWhateverTheTextSaysIsSaidBeforeTheEditor) {
+  // A link named .SET to a file that is no settings file.
+  std::filesystem::create_directory(scratch.path() + "/real");
+  scratch.write("real/X.TXT", SAMPLE);
+  ASSERT_EQ(symlink("real/X.TXT", (scratch.path() + "/X.SET").c_str()), 0);
+  const std::string editor = script("never", "touch " + scratch.path() + "/opened");
+  const Result result = edit({"X.SET"}, editor);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_NE(result.error.find(out("は設定ファイル（*.SET）ではありません。")), std::string::npos) << utf8(result.error);
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/opened"));
+  EXPECT_TRUE(private_files_gone());
 }
 
 TEST_F(Edit, EditorThatFailsChangesNothing) {

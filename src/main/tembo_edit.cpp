@@ -2,6 +2,8 @@
 // it. The settings file's definition text opens in the user's editor; when
 // the editor closes, the text is checked and applied by tembo-apply itself,
 // and a text that cannot be applied goes back to the editor, or is kept.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
 #include "platform/host.h"
+#include "platform/leftovers.h"
 #include "platform/output.h"
 #include "platform/path.h"
 #include "settings/apply.h"
@@ -151,7 +154,7 @@ std::string keep_text(const ResolvedPath& settings, const std::string& text) {
   for (int number = 0; number < 100; ++number) {
     char extension[8];
     std::snprintf(extension, sizeof extension, number == 0 ? ".DEF" : ".D%02d", number);
-    const std::string path = sibling_path(settings.host, extension);
+    const std::string path = sibling_path(long_name_path(settings.host), extension);
     bool taken = false;
     const int handle = create_new_file(path, taken);
     if (handle < 0) {
@@ -167,15 +170,37 @@ std::string keep_text(const ResolvedPath& settings, const std::string& text) {
   return std::string();
 }
 
+// The private copy of the text, where it cannot be kept beside the
+// settings file: it stays, with its directory.
+std::string private_text;
+std::string private_text_directory;
+bool keep_private_text = false;
+
+// At the end of a run, the private copy goes unless it is all that is left
+// of the user's text; an interrupt, which ends no run this way, keeps it.
+void remove_private_text() {
+  if (keep_private_text) return;
+  remove_path_now(private_text.c_str());
+  remove_path_now(private_text_directory.c_str());
+}
+
 [[noreturn]] void end_keeping(const ResolvedPath& settings, const std::string& text, const Message& why) {
-  const std::string kept = keep_text(settings, text);
-  Message message = why;
+  std::string kept = keep_text(settings, text);
   if (kept.empty()) {
-    message += "\n編集したテキストを残せませんでした。\n";
-  } else {
-    message += "\n編集したテキストは " + user_text(shown_name(kept)) + " に残しました。\n";
+    keep_private_text = true;
+    kept = private_text;
   }
-  end_program(message, STATUS_ERROR);
+  end_program(why + "\n編集したテキストは " + user_text(kept) + " に残しました。\n", STATUS_ERROR);
+}
+
+// From the first edit on, an interrupt keeps what the user typed.
+void keep_on_interrupt() {
+  static const bool registered = std::atexit(remove_private_text) == 0;
+  (void)registered;
+  keep_at_exit(private_text);
+  keep_at_exit(private_text_directory);
+  guard_interrupts(dos_text("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "編集したテキストは " +
+                            private_text + " にあります。\n"));
 }
 
 }  // namespace
@@ -197,7 +222,7 @@ int run_tembo_edit(int argc, char** argv) {
   // The text for the editor, and the text for tembo-apply (the same, in
   // the settings file's code page), each in a private directory under the
   // settings file's own name; all of it removed at the end of the run.
-  const std::string stem = stem_of(settings.host);
+  const std::string stem = stem_of(long_name_path(settings.host));
   const std::string edited_directory = private_directory();
   const std::string checked_directory = private_directory();
   const std::string text_path = in_directory(edited_directory, stem + ".DEF");
@@ -205,6 +230,8 @@ int run_tembo_edit(int argc, char** argv) {
   const std::string changes = in_directory(checked_directory, "CHANGES");
   const std::string messages = in_directory(checked_directory, "MESSAGES");
   for (const std::string* path : {&text_path, &check_path, &changes, &messages}) remove_at_exit(*path);
+  private_text = text_path;
+  private_text_directory = edited_directory;
   const bool utf8 = editor_takes_utf8();
   std::string shown_text;
   const std::string dos = dos_text(written);
@@ -215,50 +242,75 @@ int run_tembo_edit(int argc, char** argv) {
 
   const std::string editor = user_editor();
   const std::string apply = program_beside_this("tembo-apply");
+  // What tembo-apply would refuse whatever the text says (a link to a file
+  // that is no settings file, say) is said before the editor opens.
+  const int usable = run_program_into(apply, {"-n", "--", settings.host, text_path}, changes, messages);
+  if (usable != 0) {
+    const std::string said = read_whole(messages);
+    write_bytes(Stream::STANDARD_ERROR, said.data(), said.size());
+    if (usable < 0) end_program("\n" + user_text(shown_name(apply)) + " を起動できません。\n", STATUS_ERROR);
+    return usable;
+  }
+  const std::string original = shown_text;
   long long line = 0;
   for (;;) {
     const int status = run_editor(editor, takes_line_number(editor) ? line : 0, text_path);
     const std::string edited = read_whole(text_path);
+    if (edited != original) keep_on_interrupt();
     if (status != 0) {
       const Message why = "\nエディタ " + user_text(editor) +
                           (status < 0 ? " を起動できません。" : " がエラーで終わりました。") +
                           std::string(SETTINGS_FILE_UNCHANGED) + "\n";
-      if (edited != shown_text) end_keeping(settings, edited, why);
+      if (edited != original) end_keeping(settings, edited, why);
       end_program(why, STATUS_ERROR);
     }
-    if (edited == shown_text) {
+    if (edited == original) {
       write_error("\n" + user_text(settings.shown) + " のキー定義は変わりません。何も書き込んでいません。\n");
       return 0;
     }
-    // tembo-apply reads the text as the settings file's own code page.
+    // tembo-apply reads the text as the settings file's own code page: the
+    // user's own file where it is in it already.
     std::string text = edited;
     std::string back;
-    if (utf8 && convert_text(edited, false, back)) text = back;
+    const bool converted = utf8 && convert_text(edited, false, back);
+    if (converted) text = back;
+    const std::string& checked_text = converted ? check_path : text_path;
     FileStamp now;
     if (!stamp_of_file(settings.host, now) || !(now == read)) {
       end_keeping(settings, edited,
                   "\n" + user_text(settings.shown) + " は編集中に変更されました。" +
                       std::string(SETTINGS_FILE_UNCHANGED) + "\n");
     }
-    if (!write_whole(check_path, text)) {
-      end_program("\n一時ファイルに書き込めません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n", STATUS_ERROR);
+    if (converted && !write_whole(check_path, text)) {
+      end_keeping(settings, edited, "\n一時ファイルに書き込めません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n");
     }
-    const int checked = run_program_into(apply, {"-n", "--", settings.host, check_path}, changes, messages);
+    const int checked = run_program_into(apply, {"-n", "--", settings.host, checked_text}, changes, messages);
     if (checked < 0) {
       end_keeping(settings, edited, "\n" + user_text(shown_name(apply)) + " を起動できません。" +
                                         std::string(SETTINGS_FILE_UNCHANGED) + "\n");
     }
-    // What tembo-apply said, as it said it (DOS text already).
-    const std::string listed = read_whole(changes);
+    // What tembo-apply said, as it said it (DOS text already), but for the
+    // word on -n, which the user did not give.
+    std::string listed = read_whole(changes);
+    const std::string dry_note = "（-n: 何も書き込んでいません）";
+    const bool lists_changes = listed.find(dry_note) != std::string::npos;
+    if (lists_changes) listed.erase(listed.find(dry_note), dry_note.size());
     const std::string said = read_whole(messages);
     write_bytes(Stream::STANDARD_ERROR, listed.data(), listed.size());
     write_bytes(Stream::STANDARD_ERROR, said.data(), said.size());
     if (checked == 0) {
-      if (listed.find("（-n:") == std::string::npos) return 0;  // no key changes
+      if (!lists_changes) return 0;  // no key changes
       if (!arguments.yes && !yes(answer("\nこの変更を設定ファイルに書き込みますか？ (y/n) "))) {
         end_keeping(settings, edited, "\n何も書き込んでいません。\n");
       }
-      const int applied = run_program_here(apply, {"--", settings.host, check_path});
+      // What was shown is what is applied: nothing if the settings file
+      // changed meanwhile.
+      if (!stamp_of_file(settings.host, now) || !(now == read)) {
+        end_keeping(settings, edited,
+                    "\n" + user_text(settings.shown) + " は編集中に変更されました。" +
+                        std::string(SETTINGS_FILE_UNCHANGED) + "\n");
+      }
+      const int applied = run_program_here(apply, {"--", settings.host, checked_text});
       if (applied != 0) end_keeping(settings, edited, Message());
       return 0;
     }
@@ -266,9 +318,9 @@ int run_tembo_edit(int argc, char** argv) {
       end_keeping(settings, edited, Message());
     }
     line = first_line_named(said);
-    shown_text = edited;  // the next round starts from what the user wrote
-    if (!write_whole(text_path, edited)) {
-      end_program("\n一時ファイルに書き込めません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n", STATUS_ERROR);
+    // The next round starts from what the user wrote, which the file holds.
+    if (read_whole(text_path) != edited && !write_whole(text_path, edited)) {
+      end_keeping(settings, edited, "\n一時ファイルに書き込めません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n");
     }
   }
 }

@@ -1,4 +1,5 @@
 // The POSIX host.
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -366,7 +367,17 @@ void pause_milliseconds(int milliseconds) {
 bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 void remove_path_now(const char* path) {
-  if (unlink(path) != 0) rmdir(path);  // a private directory, emptied before
+  if (unlink(path) == 0 || rmdir(path) == 0 || errno != ENOTEMPTY) return;
+  // A private directory in which an editor left files of its own (a swap
+  // file, a backup): those go too.
+  if (DIR* directory = opendir(path)) {
+    while (const dirent* entry = readdir(directory)) {
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      unlinkat(dirfd(directory), entry->d_name, 0);
+    }
+    closedir(directory);
+  }
+  rmdir(path);
 }
 
 namespace {
@@ -379,23 +390,39 @@ std::string directory_of_program() {
   return path.substr(0, path.rfind('/'));
 }
 
+volatile sig_atomic_t running_child = 0;
+
+extern "C" void pass_to_child(int signal_number) {
+  if (running_child > 0) kill(static_cast<pid_t>(running_child), signal_number);
+}
+
 // Starts `argv` with stdout and stderr on `output` and `error` where they
 // are not -1; -1 when it cannot be started, else its exit status.
 int run_and_wait(const std::vector<std::string>& argv, int output, int error, bool pass_interrupts) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
+  struct sigaction pass {};
+  pass.sa_handler = pass_to_child;
+  pass.sa_flags = SA_RESTART;
   struct sigaction before_int;
   struct sigaction before_quit;
+  struct sigaction before_term;
+  struct sigaction before_hup;
   if (pass_interrupts) {
-    // The editor in the foreground has them; this program waits.
+    // The child has them: the terminal sends Ctrl-C to it as well, and an
+    // end asked of this program is passed on. Its own status then tells.
     sigaction(SIGINT, &ignore, &before_int);
     sigaction(SIGQUIT, &ignore, &before_quit);
+    sigaction(SIGTERM, &pass, &before_term);
+    sigaction(SIGHUP, &pass, &before_hup);
   }
   const pid_t child = fork();
   if (child == 0) {
     if (pass_interrupts) {
       sigaction(SIGINT, &before_int, nullptr);
       sigaction(SIGQUIT, &before_quit, nullptr);
+      signal(SIGTERM, SIG_DFL);
+      signal(SIGHUP, SIG_DFL);
     }
     if (output >= 0) dup2(output, STDOUT_FILENO);
     if (error >= 0) dup2(error, STDERR_FILENO);
@@ -406,10 +433,17 @@ int run_and_wait(const std::vector<std::string>& argv, int output, int error, bo
     _exit(127);
   }
   int status = 0;
-  const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+  running_child = child;
+  pid_t waited_for = -1;
+  while (child > 0 && (waited_for = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  }
+  const bool waited = child > 0 && waited_for == child;
+  running_child = 0;
   if (pass_interrupts) {
     sigaction(SIGINT, &before_int, nullptr);
     sigaction(SIGQUIT, &before_quit, nullptr);
+    sigaction(SIGTERM, &before_term, nullptr);
+    sigaction(SIGHUP, &before_hup, nullptr);
   }
   if (!waited) return -1;
   if (!WIFEXITED(status)) return 128 + WTERMSIG(status);

@@ -546,8 +546,21 @@ void pause_milliseconds(int milliseconds) { Sleep(static_cast<DWORD>(millisecond
 bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 void remove_path_now(const char* path) {
-  if (!DeleteFileA(path)) RemoveDirectoryA(path);  // a private directory, emptied before
+  if (DeleteFileA(path) || RemoveDirectoryA(path)) return;
+  // A private directory in which an editor left files of its own.
+  const std::string pattern = std::string(path) + "\\*";
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string file = std::string(path) + "\\" + found.cFileName;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA(file.c_str());
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  RemoveDirectoryA(path);
 }
+
+void leave_interrupts_to_child(bool child);
 
 namespace {
 
@@ -592,10 +605,11 @@ int run_command_line(std::string command_line, HANDLE output, HANDLE error, bool
                       &startup, &process)) {
     return -1;
   }
-  // Ctrl-C reaches the editor, which shares the console; this program waits.
-  if (pass_interrupts) hold_interrupts();
+  // Ctrl-C reaches the child, which shares the console: it is the child's,
+  // and its status then tells what it did.
+  if (pass_interrupts) leave_interrupts_to_child(true);
   WaitForSingleObject(process.hProcess, INFINITE);
-  if (pass_interrupts) release_interrupts();
+  if (pass_interrupts) leave_interrupts_to_child(false);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
@@ -696,6 +710,19 @@ void guard_interrupts(std::string_view message) {
   InitializeCriticalSection(&interrupt_lock);
   guarded = true;
   SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void leave_interrupts_to_child(bool child) {
+  if (!guarded) return;
+  static Interrupts before = Interrupts::END_THE_RUN;
+  EnterCriticalSection(&interrupt_lock);
+  if (child) {
+    before = interrupts;
+    if (interrupts == Interrupts::END_THE_RUN) interrupts = Interrupts::WAIT;
+  } else if (interrupts == Interrupts::WAIT) {
+    interrupts = before;
+  }
+  LeaveCriticalSection(&interrupt_lock);
 }
 
 // The console's thread waits to enter while the main thread holds it.
