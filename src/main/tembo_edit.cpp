@@ -11,6 +11,7 @@
 #include "main/front_end.h"
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
+#include "platform/file_copy.h"
 #include "platform/host.h"
 #include "platform/leftovers.h"
 #include "platform/output.h"

@@ -4,6 +4,20 @@
 
 namespace tembo {
 
+bool write_all(int handle, const char* data, std::size_t size) {
+  while (size != 0) {
+    const long count = write_some(handle, data, size);
+    if (count <= 0) return false;
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+bool write_file_bytes(int handle, const char* data, std::size_t size) {
+  return write_all(handle, data, size);
+}
+
 CopyResult copy_file_bytes(int from, int to, std::int64_t count) {
   char block[64 * 1024];
   while (count != 0) {

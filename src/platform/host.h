@@ -77,7 +77,9 @@ int create_file_beside(const std::string& target, std::string& temporary);
 // A file that must not exist yet: created empty for writing, or -1, with
 // `taken` true when the name was already taken.
 int create_new_file(const std::string& path, bool& taken);
-bool write_file_bytes(int handle, const char* data, std::size_t size);
+// One raw write: the count of bytes written, -1 on an error (a write that
+// a signal interrupted is tried again).
+long write_some(int handle, const char* data, std::size_t size);
 // Makes what was written reach the disk itself.
 bool flush_file_to_disk(int handle);
 
@@ -187,11 +189,18 @@ void defer_interrupts();
 
 enum class Stream { STANDARD_OUTPUT, STANDARD_ERROR };
 
-// Writes all bytes as they are; false when the host refused any of them.
-bool write_bytes(Stream stream, const char* data, std::size_t size);
-// The same for the user's own bytes (a path, a line as read): a terminal
-// that shows UTF-8 gets them unconverted when they are UTF-8 already.
-bool write_user_bytes(Stream stream, const char* data, std::size_t size);
+// The handle of a standard stream.
+int stream_handle(Stream stream);
+
+// True when the stream is a terminal or console that shows text converted
+// from code page 932 (POSIX: a UTF-8 terminal; Windows: a console that
+// takes WriteConsoleW).
+bool converts_for_screen(Stream stream);
+
+// Shows whole characters of code page 932 on such a screen. The user's own
+// bytes (`users`: a path, a line as read) are shown as they are where the
+// host can tell they are in the screen's encoding already.
+bool show_on_screen(Stream stream, const char* data, std::size_t size, bool users);
 
 
 }  // namespace tembo

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_copy.h"
 #include "platform/host.h"
 #include "platform/leftovers.h"
 #include "platform/path.h"
@@ -35,29 +36,13 @@ namespace {
 // files and pipes get the bytes as they are.
 struct Terminal {
   iconv_t converter = reinterpret_cast<iconv_t>(-1);
-  char pending[4];           // a character cut by the end of the last write
-  std::size_t pending_size = 0;
   bool converts() const { return converter != reinterpret_cast<iconv_t>(-1); }
 };
 Terminal terminals[2];  // standard output, standard error
 
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size != 0) {
-    const ssize_t count = write(fd, data, size);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
-// Appends the UTF-8 of `data` to `shown`; a character cut by the end of
-// `data` waits for the next call.
+// Appends the UTF-8 of `data`, whole characters, to `shown`.
 void convert(Terminal& terminal, const char* data, std::size_t size, std::string& shown) {
-  std::string in(terminal.pending, terminal.pending_size);
-  in.append(data, size);
-  terminal.pending_size = 0;
+  std::string in(data, size);
   char* from = in.data();
   std::size_t left = in.size();
   char block[4096];
@@ -72,24 +57,11 @@ void convert(Terminal& terminal, const char* data, std::size_t size, std::string
       shown += '?';
       ++from, --left;
     } else if (why == EINVAL) {
-      // The first byte of a character whose second comes with the next
-      // write; more than fits is no character of code page 932.
-      if (left > sizeof terminal.pending) {
-        shown += '?';
-        ++from, --left;
-        continue;
-      }
-      std::memcpy(terminal.pending, from, left);
-      terminal.pending_size = left;
-      left = 0;
+      // A character cut short: no character of code page 932 either.
+      shown += '?';
+      ++from, --left;
     }
   }
-}
-
-bool write_converted(Terminal& terminal, int fd, const char* data, std::size_t size) {
-  std::string shown;
-  convert(terminal, data, size, shown);
-  return write_all(fd, shown.data(), shown.size());
 }
 
 }  // namespace
@@ -255,8 +227,11 @@ int create_new_file(const std::string& path, bool& taken) {
   return fd;
 }
 
-bool write_file_bytes(int handle, const char* data, std::size_t size) {
-  return write_all(handle, data, size);
+long write_some(int handle, const char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t count = write(handle, data, size);
+    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+  }
 }
 
 bool flush_file_to_disk(int handle) { return fsync(handle) == 0; }
@@ -595,12 +570,12 @@ void defer_interrupts() {
   block_interrupts(SIG_BLOCK);
 }
 
-bool write_bytes(Stream stream, const char* data, std::size_t size) {
-  const bool output = stream == Stream::STANDARD_OUTPUT;
-  Terminal& terminal = terminals[output ? 0 : 1];
-  const int fd = output ? STDOUT_FILENO : STDERR_FILENO;
-  return terminal.converts() ? write_converted(terminal, fd, data, size)
-                             : write_all(fd, data, size);
+int stream_handle(Stream stream) {
+  return stream == Stream::STANDARD_OUTPUT ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+bool converts_for_screen(Stream stream) {
+  return terminals[stream == Stream::STANDARD_OUTPUT ? 0 : 1].converts();
 }
 
 namespace {
@@ -629,21 +604,24 @@ bool is_utf8(const char* data, std::size_t size) {
 
 }  // namespace
 
-bool write_user_bytes(Stream stream, const char* data, std::size_t size) {
-  const bool output = stream == Stream::STANDARD_OUTPUT;
-  if (!terminals[output ? 0 : 1].converts()) return write_bytes(stream, data, size);
-  // Each component of a path on its own: a folder in UTF-8 may hold a file
-  // named in code page 932.
+bool show_on_screen(Stream stream, const char* data, std::size_t size, bool users) {
+  Terminal& terminal = terminals[stream == Stream::STANDARD_OUTPUT ? 0 : 1];
+  const int fd = stream_handle(stream);
+  std::string shown;
+  // The user's own bytes each component of a path on its own: a folder in
+  // UTF-8 may hold a file named in code page 932.
   while (size != 0) {
-    const char* slash = static_cast<const char*>(std::memchr(data, '/', size));
+    const char* slash = users ? static_cast<const char*>(std::memchr(data, '/', size)) : nullptr;
     const std::size_t part = slash ? static_cast<std::size_t>(slash - data) + 1 : size;
-    const bool written = is_utf8(data, part) ? write_all(output ? STDOUT_FILENO : STDERR_FILENO, data, part)
-                                             : write_bytes(stream, data, part);
-    if (!written) return false;
+    if (users && is_utf8(data, part)) {
+      shown.append(data, part);
+    } else {
+      convert(terminal, data, part, shown);
+    }
     data += part;
     size -= part;
   }
-  return true;
+  return write_all(fd, shown.data(), shown.size());
 }
 
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/file_copy.h"
+#include "platform/output.h"
 #include "platform/host_windows.h"
 #include "platform/leftovers.h"
 #include "platform/path.h"
@@ -158,45 +160,8 @@ using WriteConsoleFunction = BOOL(WINAPI*)(HANDLE, const void*, DWORD, LPDWORD, 
 struct Console {
   HANDLE handle = INVALID_HANDLE_VALUE;
   WriteConsoleFunction write = nullptr;
-  std::string pending;  // a lead byte whose second byte comes with the next write
 };
 Console consoles[2];  // standard output, standard error
-
-bool write_raw(int fd, const char* data, std::size_t size) {
-  while (size != 0) {
-    const int count = _write(fd, data, static_cast<unsigned>(size));
-    if (count <= 0) return false;
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
-bool write_console(Console& console, int fd, const char* data, std::size_t size) {
-  std::string text;
-  text.swap(console.pending);
-  text.append(data, size);
-  std::size_t whole = 0;  // the bytes that make whole characters
-  while (whole < text.size()) {
-    whole += IsDBCSLeadByteEx(932, static_cast<BYTE>(text[whole])) ? 2 : 1;
-  }
-  if (whole > text.size()) {
-    console.pending = text.substr(text.size() - 1);
-    text.pop_back();
-  }
-  if (text.empty()) return true;
-  std::wstring wide(text.size(), L'\0');
-  const int count = MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()),
-                                        wide.data(), static_cast<int>(wide.size()));
-  DWORD written = 0;
-  if (count > 0 && console.write(console.handle, wide.data(), static_cast<DWORD>(count), &written,
-                                 nullptr)) {
-    return true;
-  }
-  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED && count > 0) return false;
-  console.write = nullptr;
-  return write_raw(fd, text.data(), text.size());
-}
 
 }  // namespace
 
@@ -375,8 +340,10 @@ int create_new_file(const std::string& path, bool& taken) {
   return fd;
 }
 
-bool write_file_bytes(int handle, const char* data, std::size_t size) {
-  return write_raw(handle, data, size);
+long write_some(int handle, const char* data, std::size_t size) {
+  // _write takes an unsigned count and answers in an int.
+  constexpr std::size_t MOST = 1u << 30;
+  return _write(handle, data, static_cast<unsigned>(size < MOST ? size : MOST));
 }
 
 bool flush_file_to_disk(int handle) { return _commit(handle) == 0; }
@@ -743,15 +710,25 @@ void defer_interrupts() {
   if (ending) Sleep(INFINITE);  // the interrupt's thread ends the program
 }
 
-bool write_bytes(Stream stream, const char* data, std::size_t size) {
-  const int fd = stream == Stream::STANDARD_OUTPUT ? 1 : 2;
-  Console& console = consoles[fd - 1];
-  return console.write ? write_console(console, fd, data, size) : write_raw(fd, data, size);
-}
+int stream_handle(Stream stream) { return stream == Stream::STANDARD_OUTPUT ? 1 : 2; }
 
-bool write_user_bytes(Stream stream, const char* data, std::size_t size) {
+bool converts_for_screen(Stream stream) { return consoles[stream_handle(stream) - 1].write != nullptr; }
+
+bool show_on_screen(Stream stream, const char* data, std::size_t size, bool) {
   // Names and lines on Windows are in the ANSI code page, as the rest.
-  return write_bytes(stream, data, size);
+  Console& console = consoles[stream_handle(stream) - 1];
+  std::wstring wide(size, L'\0');
+  const int count = MultiByteToWideChar(932, 0, data, static_cast<int>(size), wide.data(),
+                                        static_cast<int>(wide.size()));
+  DWORD written = 0;
+  if (count > 0 &&
+      console.write(console.handle, wide.data(), static_cast<DWORD>(count), &written, nullptr)) {
+    return true;
+  }
+  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED && count > 0) return false;
+  // Windows 95 to Me: the bytes as they are, from now on.
+  console.write = nullptr;
+  return write_all(stream_handle(stream), data, size);
 }
 
 

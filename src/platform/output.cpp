@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/file_copy.h"
 #include "platform/host.h"
+#include "platform/path.h"
 
 namespace tembo {
 
@@ -28,6 +30,36 @@ std::size_t to_dos_text(std::string_view text, char* out) {
   return out - start;
 }
 
+// A lead byte whose second byte comes with the next write to a screen.
+char pending_lead[2] = {0, 0};
+bool has_pending_lead[2] = {false, false};
+
+// Writes to a standard stream: the bytes as they are, or, for a screen,
+// whole characters converted, a last lead byte waiting for its second.
+bool write_stream(Stream stream, const char* data, std::size_t size, bool users) {
+  if (!converts_for_screen(stream)) return write_all(stream_handle(stream), data, size);
+  const int index = stream == Stream::STANDARD_OUTPUT ? 0 : 1;
+  std::string text;
+  if (has_pending_lead[index]) text += pending_lead[index];
+  has_pending_lead[index] = false;
+  text.append(data, size);
+  std::size_t whole = 0;
+  while (whole < text.size()) {
+    if (!is_shift_jis_lead_byte(static_cast<unsigned char>(text[whole]))) {
+      ++whole;
+    } else if (whole + 1 < text.size()) {
+      whole += 2;
+    } else {
+      break;
+    }
+  }
+  if (whole < text.size()) {
+    pending_lead[index] = text.back();
+    has_pending_lead[index] = true;
+  }
+  return whole == 0 || show_on_screen(stream, text.data(), whole, users);
+}
+
 // Standard output's buffer; zero-initialised, so nothing runs at start-up.
 constexpr std::size_t OUTPUT_BUFFER_BYTES = 32 * 1024;
 char output_buffer[OUTPUT_BUFFER_BYTES];
@@ -43,6 +75,14 @@ void drain_output() {
 }
 
 }  // namespace
+
+bool write_bytes(Stream stream, const char* data, std::size_t size) {
+  return write_stream(stream, data, size, false);
+}
+
+bool write_user_bytes(Stream stream, const char* data, std::size_t size) {
+  return write_stream(stream, data, size, true);
+}
 
 void write_output(std::string_view text) {
   while (!text.empty()) {

@@ -51,6 +51,13 @@ void write_output_message(const Message& text);
 // Writes what is buffered; false when any write to standard output failed.
 bool flush_output();
 
+enum class Stream;
+
+// Writes bytes as they are to a standard stream (converted, for a screen);
+// false when any was refused. write_user_bytes: the user's own bytes.
+bool write_bytes(Stream stream, const char* data, std::size_t size);
+bool write_user_bytes(Stream stream, const char* data, std::size_t size);
+
 // Writes `text` to standard error at once, LF as CR LF.
 void write_error(const Message& text);
 
