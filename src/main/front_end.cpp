@@ -40,6 +40,31 @@ std::string banner_and_usage(std::string_view program, std::string_view title,
   return text;
 }
 
+CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std::size_t names,
+                               void (*usage)()) {
+  CommandLine line;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (options && word == "--") {
+      options = false;
+    } else if (options && word.size() > 1 && word[0] == '-') {
+      if (word != flag) {
+        usage();
+        exit_process(word == "-h" || word == "--help" ? 0 : STATUS_ERROR);
+      }
+      line.flag = true;
+    } else {
+      line.names.push_back(argv[i]);
+    }
+  }
+  if (argc == 1 || line.names.size() != names) {
+    usage();
+    exit_process(argc == 1 ? 0 : STATUS_ERROR);
+  }
+  return line;
+}
+
 ResolvedPath resolve_existing_file(const char* argument, Showing showing, bool name_held) {
   std::optional<ResolvedPath> path = resolve_path(argument, showing);
   if (!path) {

@@ -2,7 +2,9 @@
 // checks of a file argument.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/path.h"
 
@@ -16,6 +18,19 @@ std::string_view version_text();
 // its title, then a blank line, followed by its usage lines.
 std::string banner_and_usage(std::string_view program, std::string_view title,
                              std::string_view usage);
+
+// A command line of tembo-apply and tembo-edit: their one option, `flag`
+// ("-n", "-y"), before or after the names, "--" ending the options.
+struct CommandLine {
+  bool flag = false;
+  std::vector<const char*> names;
+};
+
+// Ends the program with `usage`: status 0 when it was asked for (-h,
+// --help, or nothing at all), 255 for an unknown option or a count of names
+// other than `names`.
+CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std::size_t names,
+                               void (*usage)());
 
 // An argument resolved and checked as every TEMBO program does. Ends the
 // program (status 255) for a path that cannot be made or is too long, has

@@ -29,41 +29,15 @@ void print_apply_banner_and_usage() {
                                "         -n  変更点を表示するだけで、ファイルには書き込みません\n"));
 }
 
-// The command line: -n before or after the names, -- ending the options.
+// The command line: -n before or after the two names.
 struct Arguments {
   bool dry_run = false;
   std::vector<const char*> names;
 };
 
-// Ends the program with the usage: status 0 when it was asked for (-h, or
-// nothing at all), 255 for an unknown option or a wrong count of names.
 Arguments parse_arguments(int argc, char** argv) {
-  Arguments arguments;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view word = argv[i];
-    if (options && word == "--") {
-      options = false;
-    } else if (options && word.size() > 1 && word[0] == '-') {
-      if (word == "-n") {
-        arguments.dry_run = true;
-      } else {
-        print_apply_banner_and_usage();
-        exit_process(word == "-h" || word == "--help" ? 0 : STATUS_ERROR);
-      }
-    } else {
-      arguments.names.push_back(argv[i]);
-    }
-  }
-  if (argc == 1) {
-    print_apply_banner_and_usage();
-    exit_process(0);
-  }
-  if (arguments.names.size() != 2) {
-    print_apply_banner_and_usage();
-    exit_process(STATUS_ERROR);
-  }
-  return arguments;
+  const CommandLine line = parse_command_line(argc, argv, "-n", 2, print_apply_banner_and_usage);
+  return {line.flag, line.names};
 }
 
 // The keys that the second argument asks for, and, for a key-line file,

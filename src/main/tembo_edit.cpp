@@ -30,40 +30,15 @@ void print_edit_banner_and_usage() {
                                "         -y  確かめずに書き込みます\n"));
 }
 
+// The command line: -y before or after the one name.
 struct Arguments {
   bool yes = false;
   const char* settings = nullptr;
 };
 
 Arguments parse_arguments(int argc, char** argv) {
-  Arguments arguments;
-  std::vector<const char*> names;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view word = argv[i];
-    if (options && word == "--") {
-      options = false;
-    } else if (options && word.size() > 1 && word[0] == '-') {
-      if (word == "-y") {
-        arguments.yes = true;
-      } else {
-        print_edit_banner_and_usage();
-        exit_process(word == "-h" || word == "--help" ? 0 : STATUS_ERROR);
-      }
-    } else {
-      names.push_back(argv[i]);
-    }
-  }
-  if (argc == 1) {
-    print_edit_banner_and_usage();
-    exit_process(0);
-  }
-  if (names.size() != 1) {
-    print_edit_banner_and_usage();
-    exit_process(STATUS_ERROR);
-  }
-  arguments.settings = names[0];
-  return arguments;
+  const CommandLine line = parse_command_line(argc, argv, "-y", 1, print_edit_banner_and_usage);
+  return {line.flag, line.names[0]};
 }
 
 std::string read_whole(const std::string& path) {
