@@ -57,7 +57,7 @@ std::string with_line_end(std::string line) {
 // naming each such line and why.
 void refuse_unread_lines(const ResolvedPath& file, const std::vector<UnreadLine>& unread) {
   if (unread.empty()) return;
-  Message message = "\n機能を指定していない行があります。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n";
+  Message message = unchanged_message("機能を指定していない行があります。");
   for (const UnreadLine& line : unread) {
     message += definition_place(file, line.line_number, with_line_end(line.line));
     switch (line.why) {
@@ -100,8 +100,8 @@ void refuse_unusable_keys(const ResolvedPath& file, const KeyTable& present,
                           const WantedKeys& wanted) {
   const std::vector<int> refused = refused_operations(present, wanted.table);
   if (refused.empty()) return;
-  Message message = "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。" +
-                    std::string(SETTINGS_FILE_UNCHANGED) + "\n";
+  Message message =
+      unchanged_message("押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。");
   if (wanted.reading) {
     // In the order of the text; a line names one operation.
     std::vector<const DefinitionSource*> lines;
@@ -142,10 +142,8 @@ void refuse_another_file(const char* typed, const ResolvedPath& resolved) {
   FileStamp named;
   FileStamp found;
   if (stamp_of_file(resolved.host, found) && (!stamp_of_file(typed, named) || !same_file(named, found))) {
-    end_program("\n" + user_text(typed) + " は、名前の上でたどった " + user_text(resolved.shown) +
-                    " とは別のファイルです。シンボリックリンクのディレクトリの後に .. を書かずに指定してください。" +
-                    std::string(SETTINGS_FILE_UNCHANGED) + "\n",
-                STATUS_ERROR);
+    end_unchanged(user_text(typed) + " は、名前の上でたどった " + user_text(resolved.shown) +
+                  " とは別のファイルです。シンボリックリンクのディレクトリの後に .. を書かずに指定してください。");
   }
 }
 
@@ -193,9 +191,8 @@ Files resolve_files(const Arguments& arguments) {
   }
   // The file written must be a settings file by its own name too.
   if (path_extension(upper_case_bytes(files.settings.host)) != ".SET") {
-    end_program("\n" + user_text(files.named.shown) + " が指すファイル " + user_text(files.settings.shown) +
-                    " は設定ファイル（*.SET）ではありません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n",
-                STATUS_ERROR);
+    end_unchanged(user_text(files.named.shown) + " が指すファイル " + user_text(files.settings.shown) +
+                  " は設定ファイル（*.SET）ではありません。");
   }
   const std::string backup = backup_path(files.settings.host);
   files.backup = ResolvedPath{shown_name(backup), backup};
@@ -249,7 +246,7 @@ void report_replaced(const Files& files, const Message& changes, std::uint32_t n
 
 int run_tembo_apply(int argc, char** argv) {
   prepare_standard_streams();
-  guard_interrupts(dos_text("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n"));
+  guard_interrupts(dos_text(unchanged_message("中断しました。").bytes()));
   const Arguments arguments = parse_arguments(argc, argv);
   const Files files = resolve_files(arguments);
   const Lock lock = take_turn(arguments, files);

@@ -68,7 +68,7 @@ std::string stem_of(const std::string& path) {
 std::string private_directory() {
   std::string directory;
   if (!make_private_directory(directory)) {
-    end_program("\n一時ファイルを作成できません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n", STATUS_ERROR);
+    end_unchanged("一時ファイルを作成できません。");
   }
   remove_at_exit(directory);
   return directory;
@@ -87,6 +87,8 @@ bool write_whole(const std::string& path, std::string_view bytes) {
   close_file(handle);
   return written;
 }
+
+constexpr std::string_view CANNOT_WRITE = "一時ファイルに書き込めません。";
 
 // A line of the user's answer from standard input; empty at its end.
 std::string answer(std::string_view question) {
@@ -183,7 +185,7 @@ void keep_on_interrupt() {
 
 int run_tembo_edit(int argc, char** argv) {
   prepare_standard_streams();
-  guard_interrupts(dos_text("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n"));
+  guard_interrupts(dos_text(unchanged_message("中断しました。").bytes()));
   const Arguments arguments = parse_arguments(argc, argv);
   const ResolvedPath settings = resolve_existing_file(arguments.settings, Showing::OWN_NAMES, true);
   if (path_extension(settings.shown) != ".SET") {
@@ -213,7 +215,7 @@ int run_tembo_edit(int argc, char** argv) {
   const std::string dos = dos_text(written);
   if (!(utf8 && convert_text(dos, true, shown_text))) shown_text = dos;
   if (!write_whole(text_path, shown_text)) {
-    end_program("\n一時ファイルに書き込めません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n", STATUS_ERROR);
+    end_unchanged(CANNOT_WRITE);
   }
 
   const std::string editor = user_editor();
@@ -234,9 +236,8 @@ int run_tembo_edit(int argc, char** argv) {
     const std::string edited = read_whole(text_path);
     if (edited != original) keep_on_interrupt();
     if (status != 0) {
-      const Message why = "\nエディタ " + user_text(editor) +
-                          (status < 0 ? " を起動できません。" : " がエラーで終わりました。") +
-                          std::string(SETTINGS_FILE_UNCHANGED) + "\n";
+      const Message why = unchanged_message("エディタ " + user_text(editor) +
+                                            (status < 0 ? " を起動できません。" : " がエラーで終わりました。"));
       if (edited != original) end_keeping(settings, edited, why);
       end_program(why, STATUS_ERROR);
     }
@@ -251,19 +252,20 @@ int run_tembo_edit(int argc, char** argv) {
     const bool converted = utf8 && convert_text(edited, false, back);
     if (converted) text = back;
     const std::string& checked_text = converted ? check_path : text_path;
-    FileStamp now;
-    if (!stamp_of_file(settings.host, now) || !(now == read)) {
-      end_keeping(settings, edited,
-                  "\n" + user_text(settings.shown) + " は編集中に変更されました。" +
-                      std::string(SETTINGS_FILE_UNCHANGED) + "\n");
-    }
+    // Nothing is applied to a settings file changed since its text was written.
+    const auto refuse_if_changed = [&] {
+      FileStamp now;
+      if (!stamp_of_file(settings.host, now) || !(now == read)) {
+        end_keeping(settings, edited, unchanged_message(user_text(settings.shown) + " は編集中に変更されました。"));
+      }
+    };
+    refuse_if_changed();
     if (converted && !write_whole(check_path, text)) {
-      end_keeping(settings, edited, "\n一時ファイルに書き込めません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n");
+      end_keeping(settings, edited, unchanged_message(CANNOT_WRITE));
     }
     const int checked = run_program_into(apply, {"-n", "--", settings.host, checked_text}, changes, messages);
     if (checked < 0) {
-      end_keeping(settings, edited, "\n" + user_text(shown_name(apply)) + " を起動できません。" +
-                                        std::string(SETTINGS_FILE_UNCHANGED) + "\n");
+      end_keeping(settings, edited, unchanged_message(user_text(shown_name(apply)) + " を起動できません。"));
     }
     // What tembo-apply said, as it said it (DOS text already), but for the
     // word on -n, which the user did not give.
@@ -281,11 +283,7 @@ int run_tembo_edit(int argc, char** argv) {
       }
       // What was shown is what is applied: nothing if the settings file
       // changed meanwhile.
-      if (!stamp_of_file(settings.host, now) || !(now == read)) {
-        end_keeping(settings, edited,
-                    "\n" + user_text(settings.shown) + " は編集中に変更されました。" +
-                        std::string(SETTINGS_FILE_UNCHANGED) + "\n");
-      }
+      refuse_if_changed();
       const int applied = run_program_here(apply, {"--", settings.host, checked_text});
       if (applied != 0) end_keeping(settings, edited, Message());
       return 0;
@@ -296,7 +294,7 @@ int run_tembo_edit(int argc, char** argv) {
     line = first_line_named(said);
     // The next round starts from what the user wrote, which the file holds.
     if (read_whole(text_path) != edited && !write_whole(text_path, edited)) {
-      end_keeping(settings, edited, "\n一時ファイルに書き込めません。" + std::string(SETTINGS_FILE_UNCHANGED) + "\n");
+      end_keeping(settings, edited, unchanged_message(CANNOT_WRITE));
     }
   }
 }

@@ -18,11 +18,15 @@ void end_cannot_open(std::string_view shown_path) {
   end_program("\n" + user_text(shown_path) + " をオープンできません。\n", STATUS_ERROR);
 }
 
+Message unchanged_message(const Message& message) {
+  return "\n" + message + std::string(SETTINGS_FILE_UNCHANGED) + "\n";
+}
+
+void end_unchanged(const Message& message) { end_program(unchanged_message(message), STATUS_ERROR); }
+
 void end_held(std::string_view shown_path) {
-  end_program("\n" + user_text(shown_path) +
-                  " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。" +
-                  std::string(SETTINGS_FILE_UNCHANGED) + "\n",
-              STATUS_ERROR);
+  end_unchanged(user_text(shown_path) +
+                " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。");
 }
 
 void finish_output() {

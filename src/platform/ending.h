@@ -16,6 +16,12 @@ inline constexpr int STATUS_NO_KEY_LINE = 1;
 // What every failure of tembo-apply says last.
 inline constexpr std::string_view SETTINGS_FILE_UNCHANGED = "設定ファイルは変更していません。";
 
+// "\n", `message`, that sentence and "\n".
+Message unchanged_message(const Message& message);
+
+// Ends the program with unchanged_message(message), status 255.
+[[noreturn]] void end_unchanged(const Message& message);
+
 // Ends the program with `status`, files listed for removal removed.
 [[noreturn]] void exit_process(int status);
 

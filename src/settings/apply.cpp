@@ -15,10 +15,6 @@ namespace {
 
 constexpr int LOCK_POLL_MILLISECONDS = 50;
 
-[[noreturn]] void end_unchanged(const Message& message) {
-  end_program("\n" + message + std::string(SETTINGS_FILE_UNCHANGED) + "\n", STATUS_ERROR);
-}
-
 [[noreturn]] void end_changed(const ResolvedPath& settings) {
   end_unchanged(user_text(settings.shown) + " は読み込んだ後で変更されています。");
 }
