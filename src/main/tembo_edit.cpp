@@ -53,14 +53,7 @@ std::string read_whole(const std::string& path) {
 
 // The name of the file without its directory and extension: MYKEYS.
 std::string stem_of(const std::string& path) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (is_double_byte_at(path, i)) {
-      ++i;
-    } else if (path[i] == '/' || path[i] == '\\') {
-      start = i + 1;
-    }
-  }
+  const std::size_t start = last_component_start(path);
   return path.substr(start, path.size() - start - path_extension(path).size());
 }
 

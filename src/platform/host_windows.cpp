@@ -52,25 +52,10 @@ BOOL WINAPI move_file(LPCSTR from, LPCSTR to) {
   }
 }
 
-// Where the last component of `path` begins: after its last separator,
-// never the second byte of a double-byte character (表 is 0x95 0x5C).
-std::size_t last_component(const std::string& path) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const unsigned char byte = static_cast<unsigned char>(path[i]);
-    if (is_double_byte_at(path, i)) {
-      ++i;
-    } else if (byte == '\\' || byte == '/') {
-      start = i + 1;
-    }
-  }
-  return start;
-}
-
 // The directory that holds `path` with its separator at the end, as
 // GetTempFileNameA takes it; "." for a path without one.
 std::string directory_with_separator(const std::string& path) {
-  const std::size_t start = last_component(path);
+  const std::size_t start = last_component_start(path);
   return start == 0 ? std::string(".") : path.substr(0, start);
 }
 

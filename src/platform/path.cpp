@@ -63,15 +63,24 @@ std::string upper_case_bytes(std::string_view text) {
   return upper;
 }
 
-std::string_view path_extension(std::string_view path) {
-  std::size_t dot = std::string_view::npos;
+std::size_t last_component_start(std::string_view path) {
+  std::size_t start = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    const unsigned char byte = static_cast<unsigned char>(path[i]);
     if (is_double_byte_at(path, i)) {
       ++i;  // the second byte belongs to the character
-    } else if (byte == '\\' || byte == '/') {
-      dot = std::string_view::npos;
-    } else if (byte == '.') {
+    } else if (path[i] == '\\' || path[i] == '/') {
+      start = i + 1;
+    }
+  }
+  return start;
+}
+
+std::string_view path_extension(std::string_view path) {
+  std::size_t dot = std::string_view::npos;
+  for (std::size_t i = last_component_start(path); i < path.size(); ++i) {
+    if (is_double_byte_at(path, i)) {
+      ++i;
+    } else if (path[i] == '.') {
       dot = i;
     }
   }

@@ -58,6 +58,10 @@ constexpr bool is_double_byte_at(std::string_view text, std::size_t at) {
          is_shift_jis_second_byte(static_cast<unsigned char>(text[at + 1]));
 }
 
+// Where the path's last component begins: after its last '\' or '/', never
+// the second byte of a double-byte character (表 is 0x95 0x5C).
+std::size_t last_component_start(std::string_view path);
+
 // The extension of the path's last component, from its last '.' on, or the
 // empty text when it has none. Both '\' and '/' end a component; the second
 // byte of a double-byte character is never taken as a separator or a dot.
