@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "apply_case.h"
 #include "e2e_support.h"
 
 namespace e2e {
@@ -60,24 +61,6 @@ bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Why tembo-apply cannot be run under strace here; empty when it can.
-std::string no_strace() {
-  if (windows_host() || std::getenv("TEMBO_WRAPPER")) return "runs tembo-apply under strace";
-  if (std::system("strace -V > /dev/null 2>&1") != 0) return "needs strace";
-  return "";
-}
-
-// tembo-apply under strace, with the fault `injection` (strace's -e inject=).
-std::vector<std::string> traced(const std::string& injection,
-                                const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = {"strace", "-f",  "-qq", "-o", "/dev/null",
-                                      "-e",     "inject=" + injection, tembo_apply_program()};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
-
-// LeakSanitizer cannot work under strace.
-const RunOptions TRACED = {.environment = {"ASAN_OPTIONS=detect_leaks=0"}};
 
 // Waits, up to 20 s, for `condition`; false when it did not come.
 bool wait_until(const std::function<bool()>& condition) {
@@ -107,21 +90,8 @@ bool in_system_call(pid_t pid, long number) {
   return !call.empty() && std::atol(call.c_str()) == number;
 }
 
-class ApplySafety : public ::testing::Test {
+class ApplySafety : public ApplyCase {
  protected:
-  std::string file(const std::string& name) const { return read_file(scratch.path() + "/" + name); }
-  std::string shown(const std::string& name) const { return shown_path(scratch.path() + "/" + name); }
-
-  // The names in a directory of the scratch directory: a temporary file
-  // left behind shows here.
-  std::vector<std::string> names(const std::string& directory = "") const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.path() + "/" + directory)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   // What one case of a table left goes before the next.
   void remove_all_but(const std::string& kept) const {
     for (const std::string& name : names()) {
@@ -133,20 +103,6 @@ class ApplySafety : public ::testing::Test {
     return static_cast<int>(std::count_if(all.begin(), all.end(), [](const std::string& name) {
       return name.rfind(".tembo-", 0) == 0;
     }));
-  }
-
-  // Runs tembo-apply, which must fail with `status` and `error` and leave
-  // the directory as it was.
-  void expect_refused(const std::vector<std::string>& arguments, int status,
-                      const std::string& error) {
-    const std::vector<std::string> before = names();
-    const std::string settings = file("MY.SET");
-    const Result result = run_tembo_apply(arguments, scratch.path());
-    EXPECT_EQ(result.status, status);
-    EXPECT_EQ(result.error, error);
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(names(), before);
-    EXPECT_TRUE(file("MY.SET") == settings);
   }
 
   // Finishes a started run of tembo-apply; a run that Wine failed to start
@@ -173,7 +129,6 @@ class ApplySafety : public ::testing::Test {
     return out("\n" + shown(settings) + " のキー定義は変わりません。何も書き込んでいません。\n");
   }
 
-  ScratchDirectory scratch;
 };
 
 // ------------------------------------------------------------ one at a time
@@ -260,7 +215,7 @@ TEST_F(ApplySafety, LeftOverLockFileStopsRealAndDryRunsAfterAWait) {
 // --------------------------------------------- the file changed meanwhile
 
 TEST_F(ApplySafety, SettingsFileChangedUnnoticeablyDuringTheRunIsNotReplaced) {
-  if (const std::string why = no_strace(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
   const std::string path = scratch.path() + "/MY.SET";
   // Another program's work; what the settings file then holds.
   const struct {
@@ -295,8 +250,8 @@ TEST_F(ApplySafety, SettingsFileChangedUnnoticeablyDuringTheRunIsNotReplaced) {
     ASSERT_EQ(stat(path.c_str(), &as_read), 0);
     // The new file's flush (the second fsync) waits half a second: the
     // change comes while the copy and the new file both exist.
-    StartedRun run = start_program(traced("fsync:delay_exit=500000:when=2", {"MY.SET", "MY.DEF"}),
-                                   scratch.path(), TRACED);
+    StartedRun run = start_program(apply_under_strace("fsync:delay_exit=500000:when=2", {"MY.SET", "MY.DEF"}),
+                                   scratch.path(), UNDER_STRACE);
     const bool in_time = wait_until([&] { return temporary_files() == 2; });
     const std::string left = c.change(as_read);
     struct stat changed;
@@ -315,7 +270,7 @@ TEST_F(ApplySafety, SettingsFileChangedUnnoticeablyDuringTheRunIsNotReplaced) {
 }
 
 TEST_F(ApplySafety, FailedRenameKeepsTheOlderBackup) {
-  if (const std::string why = no_strace(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
   // With an older backup, three renames: the older backup aside, the copy
   // of the settings file to the backup's name, the new file to the
   // settings file's name.
@@ -336,9 +291,9 @@ TEST_F(ApplySafety, FailedRenameKeepsTheOlderBackup) {
     scratch.write("MY.SET", BEFORE);
     scratch.write("MY.BAK", "an earlier backup\r\n");
     const Result result = run_program(
-        traced("rename,renameat,renameat2:error=EPERM:when=" + std::to_string(c.rename),
+        apply_under_strace("rename,renameat,renameat2:error=EPERM:when=" + std::to_string(c.rename),
                {"MY.SET", "MY.DEF"}),
-        scratch.path(), TRACED);
+        scratch.path(), UNDER_STRACE);
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.error, c.error);
     EXPECT_TRUE(file("MY.SET") == BEFORE);
@@ -615,7 +570,7 @@ TEST_F(ApplySafety, DryRunRefusesWhatTheRealRunWouldRefuse) {
 // ------------------------------------------------------------- interrupts
 
 TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
-  if (const std::string why = no_strace(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
   const auto temporary_file = [&] { return temporary_files() == 1; };
   const auto lock_file = [&] { return std::filesystem::exists(scratch.path() + "/MY.LCK"); };
   // Where the run is held, by a delayed return from a system call, and
@@ -639,9 +594,9 @@ TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
     SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal_number));
     remove_all_but("MY.DEF");
     scratch.write("MY.SET", BEFORE);
-    RunOptions options = TRACED;
+    RunOptions options = UNDER_STRACE;
     options.default_interrupts = true;
-    StartedRun run = start_program(traced(c.injection, {"MY.SET", "MY.DEF"}), scratch.path(), options);
+    StartedRun run = start_program(apply_under_strace(c.injection, {"MY.SET", "MY.DEF"}), scratch.path(), options);
     pid_t program = 0;
     const bool held = wait_until(c.there) && (program = traced_process(run.pid)) > 0 &&
                       wait_until([&] { return in_system_call(program, c.call); });

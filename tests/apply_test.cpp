@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "apply_case.h"
 #include "e2e_support.h"
 
 namespace e2e {
@@ -46,37 +47,7 @@ std::string settings_around(const std::string& line) {
          line + "junk";
 }
 
-class Apply : public ::testing::Test {
- protected:
-  std::string file(const std::string& name) const { return read_file(scratch.path() + "/" + name); }
-  std::string shown(const std::string& name) const { return shown_path(scratch.path() + "/" + name); }
-
-  // The names in the directory: a temporary file left behind shows here.
-  std::vector<std::string> names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // Runs tembo-apply, which must fail with `status` and `error` and leave
-  // the directory as it was.
-  void expect_refused(const std::vector<std::string>& arguments, int status,
-                      const std::string& error) {
-    const std::vector<std::string> before = names();
-    const std::string settings = file("MY.SET");
-    const Result result = run_tembo_apply(arguments, scratch.path());
-    EXPECT_EQ(result.status, status);
-    EXPECT_EQ(result.error, error);
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(names(), before);
-    EXPECT_EQ(file("MY.SET"), settings);
-  }
-
-  ScratchDirectory scratch;
-};
+class Apply : public ApplyCase {};
 
 TEST_F(Apply, ReplacesOnlyTheFirstKeyLine) {
   const std::string before = settings_around(OLD_LINE);
@@ -687,8 +658,7 @@ TEST_F(ApplyKeys, DryRunShowsTheChangesAndWritesNothing) {
 }
 
 TEST_F(ApplyKeys, SettingsFileChangedDuringTheRunIsNotReplaced) {
-  if (windows_host() || std::getenv("TEMBO_WRAPPER")) GTEST_SKIP() << "runs tembo-apply under strace";
-  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
   const std::string before = settings_with();
   scratch.write("MY.SET", before);
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
@@ -705,11 +675,8 @@ TEST_F(ApplyKeys, SettingsFileChangedDuringTheRunIsNotReplaced) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     scratch.write("MY.SET", before + "C=3\r\n");
   });
-  const Result result = run_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                                     "inject=fsync:delay_exit=1000000:when=2", tembo_apply_program(),
-                                     "MY.SET", "MY.DEF"},
-                                    // LeakSanitizer cannot work under strace.
-                                    scratch.path(), {.environment = {"ASAN_OPTIONS=detect_leaks=0"}});
+  const Result result = run_program(apply_under_strace("fsync:delay_exit=1000000:when=2", {"MY.SET", "MY.DEF"}),
+                                    scratch.path(), UNDER_STRACE);
   editor.join();
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.error, out("\n" + shown("MY.SET") +

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "apply_case.h"
 #include "e2e_support.h"
 
 namespace e2e {
@@ -74,23 +75,12 @@ std::vector<std::string> row_cells(const std::string& page, const std::string& h
   return cells;
 }
 
-class NetCase : public ::testing::Test {
+class NetCase : public ApplyCase {
  protected:
-  std::string file(const std::string& name) const { return read_file(scratch.path() + "/" + name); }
-  std::string shown(const std::string& name) const { return shown_path(scratch.path() + "/" + name); }
-  std::vector<std::string> names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   std::string success(const std::string& list) const {
     return out("\n" + list + "\n1 件のキー定義を変更しました。\n\n" + shown("MY.SET") +
                " のキー定義行を置き換えました。（バックアップ: " + shown("MY.BAK") + "）\n");
   }
-  ScratchDirectory scratch;
 };
 
 // ------------------------------------------------------------- durability
