@@ -330,19 +330,27 @@ TEST_F(Apply, JapaneseNamesAreTheFilesOwn) {
 }
 
 // Tests of the Windows build alone: the unprivileged pass of CI leaves them out.
-class WindowsApply : public Apply {};
+class WindowsApply : public Apply {
+ protected:
+  // The short name of a file in the scratch directory, as the system lists
+  // it ("date time size SHORT~1.SET long name"); empty when it lists none.
+  std::string short_name_of(const std::string& name) {
+    listing = run_program({"wine", "cmd", "/c", "dir", "/x"}, scratch.path()).output;
+    const std::size_t line = listing.find(" " + name + "\r");
+    if (line == std::string::npos) return "";
+    const std::size_t start = listing.rfind(' ', line - 1) + 1;
+    return listing.substr(start, line - start);
+  }
+  std::string listing;  // what the system listed, for a failure's message
+};
 
 TEST_F(WindowsApply, ShortNameReachesTheFileWhichKeepsItsLongName) {
   if (!windows_host()) GTEST_SKIP() << "short 8.3 names are Windows'";
   scratch.write("Sample Long Name.SET", settings_around(OLD_LINE));
   scratch.write("KEY.TXT", NEW_LINE);
   // The short name, as the system lists it: "date time size SHORT~1.SET long name".
-  const Result dir = run_program({"wine", "cmd", "/c", "dir", "/x"}, scratch.path());
-  const std::size_t line = dir.output.find(" Sample Long Name.SET");
-  ASSERT_NE(line, std::string::npos) << dir.output;
-  const std::size_t start = dir.output.rfind(' ', line - 1) + 1;
-  const std::string short_name = dir.output.substr(start, line - start);
-  ASSERT_NE(short_name.find('~'), std::string::npos) << dir.output;
+  const std::string short_name = short_name_of("Sample Long Name.SET");
+  ASSERT_NE(short_name.find('~'), std::string::npos) << listing;
   const Result result = run_tembo_apply({short_name, "KEY.TXT"}, scratch.path());
   ASSERT_EQ(result.status, 0) << result.error;
   EXPECT_TRUE(ends_with(result.error, out("\n" + shown_path(scratch.path() + "/Sample Long Name.SET") +
@@ -360,12 +368,8 @@ TEST_F(WindowsApply, ShortNameOfAnotherKindOfFileIsRefused) {
   scratch.write("MYKEYS.SET1", settings_around(OLD_LINE));
   scratch.write("MYKEYS.BAK", "the backup of MYKEYS.SET");
   scratch.write("KEY.TXT", NEW_LINE);
-  const Result dir = run_program({"wine", "cmd", "/c", "dir", "/x"}, scratch.path());
-  const std::size_t line = dir.output.find(" MYKEYS.SET1");
-  ASSERT_NE(line, std::string::npos) << dir.output;
-  const std::size_t start = dir.output.rfind(' ', line - 1) + 1;
-  const std::string short_name = dir.output.substr(start, line - start);
-  ASSERT_NE(short_name.find('~'), std::string::npos) << dir.output;
+  const std::string short_name = short_name_of("MYKEYS.SET1");
+  ASSERT_NE(short_name.find('~'), std::string::npos) << listing;
   expect_refused({short_name, "KEY.TXT"}, 255,
                  out("\n" + shown(upper(short_name)) + " が指すファイル " + shown("MYKEYS.SET1") +
                      " は設定ファイル（*.SET）ではありません。設定ファイルは変更していません。\n"));
