@@ -1,11 +1,12 @@
 #!/bin/sh
 # The disk images for old Windows hold exactly the zip's files, byte for
-# byte: the CD image, and the floppy image where the files fit on one (else
-# the floppy's build said so and made none). A program copied out of the
-# floppy runs under Wine.
-#   windows_images.sh ZIP ISO FLOPPY FLOPPY_BUILD_LOG
+# byte: the CD image and the 1.44 MB floppy image. A program copied out of
+# the floppy runs under Wine. Files that do not fit on a floppy make no
+# image, and the build says so.
+#   windows_images.sh ZIP ISO FLOPPY
 set -eu
-zip=$1 iso=$2 floppy=$3 log=$4
+zip=$1 iso=$2 floppy=$3
+make_floppy=$(cd "$(dirname "$0")/../cmake" && pwd)/floppy_image.cmake
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "images: $*"; exit 1; }
@@ -24,17 +25,28 @@ while read -r name; do
 done < "$scratch/names"
 echo "images: the CD image holds the zip's $(wc -l < "$scratch/names") files"
 
-if [ -f "$floppy" ]; then
-  mdir -i "$floppy" -b :: | sed 's|^::/||' | sort > "$scratch/floppy.names"
-  cmp -s "$scratch/names" "$scratch/floppy.names" || fail "the floppy holds $(tr '\n' ' ' < "$scratch/floppy.names")"
-  while read -r name; do
-    mcopy -i "$floppy" "::/$name" "$scratch/floppy/$name"
-    cmp -s "$scratch/zip/$name" "$scratch/floppy/$name" || fail "$name on the floppy differs from the zip's"
-  done < "$scratch/names"
-  wine "$scratch/floppy/tembo.exe" 2> "$scratch/usage" || true
-  grep -q 'TEMBO.EXE ver.' "$scratch/usage" || fail "tembo.exe from the floppy does not run"
-  echo "images: the floppy holds the zip's files, and tembo.exe from it runs"
-else
-  grep -q 'do not fit on a 1.44 MB floppy' "$log" || fail "no floppy image, and no word why"
-  echo "images: the files do not fit on a 1.44 MB floppy, which the build said: $(grep -o 'The files ([0-9]* bytes' "$log")"
+[ -f "$floppy" ] || fail "no floppy image"
+[ "$(wc -c < "$floppy")" -eq 1474560 ] || fail "the floppy image is $(wc -c < "$floppy") bytes, not 1.44 MB"
+mdir -i "$floppy" -b :: | sed 's|^::/||' | sort > "$scratch/floppy.names"
+cmp -s "$scratch/names" "$scratch/floppy.names" || fail "the floppy holds $(tr '\n' ' ' < "$scratch/floppy.names")"
+while read -r name; do
+  mcopy -i "$floppy" "::/$name" "$scratch/floppy/$name"
+  cmp -s "$scratch/zip/$name" "$scratch/floppy/$name" || fail "$name on the floppy differs from the zip's"
+done < "$scratch/names"
+wine "$scratch/floppy/tembo.exe" 2> "$scratch/usage" || true
+grep -q 'TEMBO.EXE ver.' "$scratch/usage" || fail "tembo.exe from the floppy does not run"
+echo "images: the floppy holds the zip's files, and tembo.exe from it runs"
+
+# Two files of 730,000 bytes take 1,460,224 in whole clusters, 2,560 more
+# than a floppy holds: no image, not even an earlier one, and a message.
+mkdir "$scratch/big"
+head -c 730000 /dev/zero > "$scratch/big/A.EXE"
+head -c 730000 /dev/zero > "$scratch/big/B.EXE"
+echo stale > "$scratch/big.img"
+if cmake -DSTAGE="$scratch/big" -DOUTPUT="$scratch/big.img" "-DFILES=A.EXE;B.EXE" -P "$make_floppy" \
+     > "$scratch/big.log" 2>&1; then
+  fail "files too big for a floppy were put on one"
 fi
+[ ! -e "$scratch/big.img" ] || fail "files too big for a floppy left an image behind"
+grep -q 'do not fit on a 1.44 MB floppy' "$scratch/big.log" || fail "files too big for a floppy, and no word why"
+echo "images: files too big for a floppy make none, with a message"
