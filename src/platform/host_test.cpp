@@ -5,6 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "scratch_file.h"
 
 namespace tembo {
@@ -74,6 +79,23 @@ TEST_F(Replacement, FailureKeepsTheOlderBackup) {
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory())) ++names;
   EXPECT_EQ(names, 4u);  // nothing left beside them
 }
+
+#ifndef _WIN32
+// A FIFO in a file's place, put there after the checks or named by the
+// user: opened as a file, it would wait for a writer that never comes.
+class Opening : public ::testing::Test, protected ScratchFolder {};
+
+TEST_F(Opening, FifoIsRefusedWithoutWaiting) {
+  const std::string fifo = path("MY.SET");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        alarm(5);  // a wait ends the child here
+        _exit(open_for_reading(fifo) < 0 && !is_readable_regular_file(fifo) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace tembo
