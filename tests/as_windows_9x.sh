@@ -7,9 +7,11 @@
 set -eu
 program=$1 copy=$2
 names='ReplaceFileA WriteConsoleW SystemTimeToTzSpecificLocalTime'
+# Each name stands once where the program looks it up, and not at all where
+# it never does (the build drops what a program does not use).
 for name in $names; do
   count=$(LC_ALL=C grep -a -o -F "$name" "$program" | wc -l)
-  [ "$count" -eq 1 ] || { echo "$program: '$name' stands $count times, not once"; exit 1; }
+  [ "$count" -le 1 ] || { echo "$program: '$name' stands $count times, not once"; exit 1; }
 done
 # The last letter becomes '_': no export of KERNEL32 ends so.
 LC_ALL=C sed -e 's/ReplaceFileA/ReplaceFile_/' -e 's/WriteConsoleW/WriteConsole_/' \
