@@ -29,7 +29,7 @@ usr/bin/tembo
 usr/bin/tembo-apply
 usr/bin/tembo-edit
 usr/bin/tembo-map
-usr/share/doc/tembo/README.md
+usr/share/doc/tembo/README.md.gz
 usr/share/doc/tembo/changelog.Debian.gz
 usr/share/doc/tembo/copyright
 usr/share/lintian/overrides/tembo

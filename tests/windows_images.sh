@@ -37,16 +37,24 @@ wine "$scratch/floppy/tembo.exe" 2> "$scratch/usage" || true
 grep -q 'TEMBO.EXE ver.' "$scratch/usage" || fail "tembo.exe from the floppy does not run"
 echo "images: the floppy holds the zip's files, and tembo.exe from it runs"
 
-# Two files of 730,000 bytes take 1,460,224 in whole clusters, 2,560 more
-# than a floppy holds: no image, not even an earlier one, and a message.
+# Files that cannot make a floppy make no image, not even leave an earlier
+# one: two of 730,000 bytes take 1,460,224 in whole clusters, 2,560 more
+# than a floppy holds, which the build says; and a file that is missing.
 mkdir "$scratch/big"
 head -c 730000 /dev/zero > "$scratch/big/A.EXE"
 head -c 730000 /dev/zero > "$scratch/big/B.EXE"
-echo stale > "$scratch/big.img"
-if cmake -DSTAGE="$scratch/big" -DOUTPUT="$scratch/big.img" "-DFILES=A.EXE;B.EXE" -P "$make_floppy" \
-     > "$scratch/big.log" 2>&1; then
-  fail "files too big for a floppy were put on one"
-fi
-[ ! -e "$scratch/big.img" ] || fail "files too big for a floppy left an image behind"
-grep -q 'do not fit on a 1.44 MB floppy' "$scratch/big.log" || fail "files too big for a floppy, and no word why"
-echo "images: files too big for a floppy make none, with a message"
+# Each case: the files, and whether the build says they do not fit.
+for case in 'A.EXE;B.EXE too-big' 'A.EXE;MISSING.EXE missing'; do
+  files=${case% *} why=${case#* }
+  echo earlier > "$scratch/big.img"
+  if cmake -DSTAGE="$scratch/big" -DOUTPUT="$scratch/big.img" "-DFILES=$files" -P "$make_floppy" \
+       > "$scratch/big.log" 2>&1; then
+    fail "$files were put on a floppy"
+  fi
+  [ ! -e "$scratch/big.img" ] || fail "$files left an image behind"
+  [ ! -e "$scratch/big.img.part" ] || fail "$files left a part of an image behind"
+  said=missing
+  grep -q 'do not fit on a 1.44 MB floppy' "$scratch/big.log" && said=too-big
+  [ "$said" = "$why" ] || fail "$files: the build's message is not the one for $why files"
+done
+echo "images: files too big for a floppy, or missing, make none; too big is said so"
