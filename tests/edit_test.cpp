@@ -174,6 +174,14 @@ TEST_F(Edit, TextIsUtf8UnderAUtf8Locale) {
   EXPECT_EQ(file("seen932"), run_tembo({"MYKEYS.SET"}, scratch.path()).output);
 }
 
+TEST_F(Edit, RefusalUnderAUtf8LocaleNamesTheFileBeingEdited) {
+  const std::string editor =
+      script("spoil", "printf %s \"$f\" > " + scratch.path() + "/edited; sed -i 's/^ 41:\t^G/ 41:\tA/' \"$f\"");
+  const Result result = edit({"MYKEYS.SET"}, editor, "n\n", {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(result.status, 255);
+  EXPECT_NE(result.error.find(out(upper(file("edited")) + " (49) : ")), std::string::npos) << utf8(result.error);
+}
+
 TEST_F(Edit, SettingsFileChangedWhileEditingIsNotApplied) {
   const std::string editor =
       script("meddle", "printf 'X=1\\r\\n' >> " + scratch.path() + "/MYKEYS.SET; " + TO_Q + " \"$f\"");

@@ -24,6 +24,14 @@ namespace tembo {
 
 namespace {
 
+// `text` with every `from` in it made `to`.
+std::string with_each_replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 void print_edit_banner_and_usage() {
   write_error(banner_and_usage("TEMBO-EDIT.EXE", "キー定義編集ツール",
                                "  Usage: TEMBO-EDIT [-y] 設定ファイルパス名(*.SET)\n"
@@ -266,7 +274,10 @@ int run_tembo_edit(int argc, char** argv) {
     const std::string dry_note = "（-n: 何も書き込んでいません）";
     const bool lists_changes = listed.find(dry_note) != std::string::npos;
     if (lists_changes) listed.erase(listed.find(dry_note), dry_note.size());
-    const std::string said = read_whole(messages);
+    std::string said = read_whole(messages);
+    // A converted text is checked as a copy under the same name in a
+    // directory of its own: what is said of it is said of the user's file.
+    if (converted) said = with_each_replaced(said, shown_name(check_path), shown_name(text_path));
     write_bytes(Stream::STANDARD_ERROR, listed.data(), listed.size());
     write_bytes(Stream::STANDARD_ERROR, said.data(), said.size());
     if (checked == 0) {
