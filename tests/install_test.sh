@@ -11,7 +11,7 @@ prefix=$scratch/prefix
 
 "$cmake" --install "$build" --prefix "$prefix" > /dev/null
 for file in bin/tembo bin/tembo-apply bin/tembo-map bin/tembo-edit share/man/man1/tembo.1.gz \
-            share/man/man1/tembo-apply.1.gz share/doc/tembo/README.md share/doc/tembo/copyright; do
+            share/man/man1/tembo-apply.1.gz share/doc/tembo/README.md.gz share/doc/tembo/copyright; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 gzip -dc "$prefix/share/man/man1/tembo-edit.1.gz" | cmp -s - "$(dirname "$0")/../doc/tembo.1" ||
