@@ -140,7 +140,9 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
   if (child == 0) {
     if (chdir(directory.c_str()) != 0) _exit(120);
     if (options.remove_directory && rmdir(directory.c_str()) != 0) _exit(122);
-    const int input = given_input >= 0 ? given_input : open("/dev/null", O_RDONLY);
+    const int input = given_input >= 0             ? given_input
+                      : !options.input_fifo.empty() ? open(options.input_fifo.c_str(), O_RDWR)
+                                                    : open("/dev/null", O_RDONLY);
     const int full = options.stdout_mode == Stdout::DEV_FULL ? open("/dev/full", O_WRONLY) : -1;
     dup2(input, STDIN_FILENO);
     dup2(error, STDERR_FILENO);

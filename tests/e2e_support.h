@@ -46,6 +46,9 @@ struct RunOptions {
   bool terminal = false;
   std::vector<std::string> environment = {};  // "NAME=value", set in the child
   std::string input = {};  // standard input's bytes (else /dev/null)
+  // Else standard input the FIFO at this path, opened to read and write (so
+  // that the open does not wait): the run reads what is written to it later.
+  std::string input_fifo = {};
   // Standard error a pipe whose read end is closed, SIGPIPE in its default
   // action; nothing of it is captured.
   bool stderr_closed_pipe = false;

@@ -2,6 +2,7 @@
 // command that edits the file given to it), reads the answers from
 // standard input, and applies through tembo-apply.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -193,6 +194,31 @@ TEST_F(Edit, SettingsFileChangedWhileEditingIsNotApplied) {
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE + "X=1\r\n");
   EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
   EXPECT_TRUE(private_files_gone());
+}
+
+TEST_F(Edit, SettingsFileChangedBeforeTheAnswerIsNotApplied) {
+  // The editor leaves behind a job that waits for the check's list of
+  // changes, then changes the settings file and only then answers y.
+  const std::string answers = scratch.path() + "/answers";
+  ASSERT_EQ(mkfifo(answers.c_str(), 0600), 0);
+  const std::string editor = script(
+      "meddle-later", TO_Q + " \"$f\"\n"
+      "( for i in $(seq 600); do\n"
+      "    if grep -qs -- '-n: ' \"$TMPDIR\"/tembo-edit-*/CHANGES; then\n"
+      "      printf 'X=1\\r\\n' >> " + scratch.path() + "/MYKEYS.SET; printf 'y\\n' > " + answers + "; exit\n"
+      "    fi; sleep 0.05\n"
+      "  done; printf 'n\\n' > " + answers + " ) > /dev/null 2>&1 &");
+  const Result result =
+      run_tembo_edit({"MYKEYS.SET"}, scratch.path(),
+                     {.environment = {"EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"}, .input_fifo = answers});
+  EXPECT_EQ(result.status, 255);
+  EXPECT_NE(result.error.find(out("書き込みますか？ (y/n) \n" + upper(scratch.path()) +
+                                  "/MYKEYS.SET は編集中に変更されました。設定ファイルは変更していません。")),
+            std::string::npos)
+      << utf8(result.error);
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE + "X=1\r\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
+  EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
 }
 
 // The Windows build starts %EDITOR% with CreateProcess and waits for it.
