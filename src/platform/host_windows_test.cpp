@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "scratch_file.h"
 
@@ -16,10 +17,23 @@ namespace {
 namespace fs = std::filesystem;
 
 // MoveFileA, but for the calls whose numbers (from 1) are in `failing`.
+// A failing call may also have another program hold the file `held` (no
+// sharing) for 300 ms, as a virus scanner holds a file just written.
 std::set<int> failing;
 int calls = 0;
+std::string held;
+std::thread holder;
 BOOL WINAPI move_failing_on_purpose(LPCSTR from, LPCSTR to) {
-  return failing.count(++calls) ? FALSE : MoveFileA(from, to);
+  if (!failing.count(++calls)) return MoveFileA(from, to);
+  if (!held.empty()) {
+    const HANDLE handle = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+    holder = std::thread([handle] {
+      Sleep(300);
+      CloseHandle(handle);
+    });
+  }
+  return FALSE;
 }
 
 class CopyAndMove : public ::testing::Test, protected ScratchFolder {
@@ -30,6 +44,10 @@ class CopyAndMove : public ::testing::Test, protected ScratchFolder {
     write("OLD", "old");
     failing.clear();
     calls = 0;
+    held.clear();
+  }
+  ~CopyAndMove() override {
+    if (holder.joinable()) holder.join();
   }
 
   std::set<std::string> names() const {
@@ -66,6 +84,16 @@ TEST_F(CopyAndMove, FailureKeepsTheOlderBackup) {
     EXPECT_EQ(read("TARGET.BAK"), "older");
     EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.BAK", "TARGET.SET"}));
   }
+}
+
+TEST_F(CopyAndMove, OlderBackupGoesBackPastAMomentaryHold) {
+  write("TARGET.BAK", "older");
+  failing = {2};  // the target aside: the new backup gives way to the older
+  held = path("TARGET.BAK");
+  EXPECT_EQ(replace(), ReplaceFailure::REPLACE);
+  holder.join();
+  EXPECT_EQ(read("TARGET.BAK"), "older");
+  EXPECT_EQ(names(), (std::set<std::string>{"NEW", "OLD", "TARGET.BAK", "TARGET.SET"}));
 }
 
 TEST_F(CopyAndMove, BackupThatCannotBeMade) {
