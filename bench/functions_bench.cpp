@@ -62,8 +62,8 @@ void write_definition_text(benchmark::State& state) {
 BENCHMARK(write_definition_text);
 
 void read_definition_text(benchmark::State& state) {
-  const std::string text = definition_text("/WORK/MYKEYS.SET", "124-03-05 06:07:08",
-                                           decode_key_line(sample_key_line()));
+  const std::string text =
+      definition_text("/WORK/MYKEYS.SET", "124-03-05 06:07:08", decode_key_line(sample_key_line())).bytes();
   for (auto _ : state) {
     KeyTable table{};
     std::size_t start = 0;

@@ -62,15 +62,6 @@ bool ends_with(const std::string& text, const std::string& end) {
 }
 
 
-// Waits, up to 20 s, for `condition`; false when it did not come.
-bool wait_until(const std::function<bool()>& condition) {
-  for (int waited = 0; waited < 20000; waited += 2) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
-
 // The process that strace (process `tracer`) runs, asked once it runs:
 // before, strace has a short-lived child of its own.
 pid_t traced_process(pid_t tracer) {
@@ -82,12 +73,6 @@ pid_t traced_process(pid_t tracer) {
     return child > 0;
   });
   return child;
-}
-
-// True while process `pid` is in system call `number` (stopped there by strace).
-bool in_system_call(pid_t pid, long number) {
-  const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
-  return !call.empty() && std::atol(call.c_str()) == number;
 }
 
 class ApplySafety : public ApplyCase {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace e2e {
 
@@ -276,6 +277,26 @@ Result run_program(const std::vector<std::string>& command, const std::string& d
 StartedRun start_tembo_apply(const std::vector<std::string>& arguments,
                              const std::string& directory, const RunOptions& options) {
   std::vector<std::string> command = program_command("TEMBO_APPLY_BINARY", TEMBO_APPLY_BINARY);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return start_once(command, directory, options);
+}
+
+bool wait_until(const std::function<bool()>& condition) {
+  for (int waited = 0; waited < 20000; waited += 2) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+bool in_system_call(int pid, long number) {
+  const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+  return !call.empty() && std::atol(call.c_str()) == number;
+}
+
+StartedRun start_tembo_edit(const std::vector<std::string>& arguments,
+                            const std::string& directory, const RunOptions& options) {
+  std::vector<std::string> command = program_command("TEMBO_EDIT_BINARY", TEMBO_EDIT_BINARY);
   command.insert(command.end(), arguments.begin(), arguments.end());
   return start_once(command, directory, options);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,9 +99,20 @@ struct StartedRun {
 StartedRun start_tembo_apply(const std::vector<std::string>& arguments,
                              const std::string& directory, const RunOptions& options = {});
 
+// And tembo-edit as run_tembo_edit runs it.
+StartedRun start_tembo_edit(const std::vector<std::string>& arguments,
+                            const std::string& directory, const RunOptions& options = {});
+
 // Starts `command` itself, as run_program runs it, and returns at once.
 StartedRun start_program(const std::vector<std::string>& command, const std::string& directory,
                          const RunOptions& options = {});
+
+// Waits, up to 20 s, for `condition`; false when it did not come.
+bool wait_until(const std::function<bool()>& condition);
+
+// True while process `pid` is in system call `number` (waiting in it, or
+// stopped there by strace).
+bool in_system_call(int pid, long number);
 
 // Waits for a started run to end; what it did.
 Result finish_run(StartedRun& run);

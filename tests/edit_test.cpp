@@ -3,8 +3,10 @@
 // standard input, and applies through tembo-apply.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -181,6 +183,52 @@ TEST_F(Edit, RefusalUnderAUtf8LocaleNamesTheFileBeingEdited) {
   const Result result = edit({"MYKEYS.SET"}, editor, "n\n", {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.status, 255);
   EXPECT_NE(result.error.find(out(upper(file("edited")) + " (49) : ")), std::string::npos) << utf8(result.error);
+}
+
+TEST_F(Edit, JapaneseNamesOnAUtf8ScreenAreShownAsTheyAre) {
+  const std::string folder = scratch.path() + "/日本 語";
+  std::filesystem::create_directory(folder);
+  const std::string settings = folder + "/キー設定.SET";
+  scratch.write("日本 語/キー設定.SET", SAMPLE);
+  const std::string spoil = script("spoil", "cp \"$f\" " + scratch.path() + "/seen; printf %s \"$f\" > " +
+                                                scratch.path() + "/edited; sed -i 's/^ 41:\t^G/ 41:\tA/' \"$f\"");
+  RunOptions on_screen{.terminal = true,
+                       .environment = {"LC_ALL=C.UTF-8", "EDITOR=" + spoil, "TMPDIR=" + scratch.path() + "/tmp"}};
+  // The text in UTF-8, the names in it as they are; refused, then left.
+  on_screen.input = "n\n";
+  const Result refused = run_tembo_edit({settings}, scratch.path(), on_screen);
+  EXPECT_EQ(refused.status, 255);
+  EXPECT_EQ(file("seen").find(";■ ATOK9Win キー定義"), 0u);
+  EXPECT_NE(file("seen").find("〔" + upper(scratch.path()) + "/日本 語/キー設定.SET  "), std::string::npos);
+  EXPECT_NE(refused.output.find(upper(file("edited")) + " (49) : "), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("編集したテキストは " + folder + "/キー設定.DEF に残しました。"), std::string::npos)
+      << refused.output;
+  // Interrupted while the question waits: the message names the text kept.
+  const std::string answers = scratch.path() + "/answers";
+  ASSERT_EQ(mkfifo(answers.c_str(), 0600), 0);
+  on_screen.input.clear();
+  on_screen.input_fifo = answers;
+  on_screen.default_interrupts = true;
+  StartedRun run = start_tembo_edit({settings}, scratch.path(), on_screen);
+  // Asked: the check has said its piece, and tembo-edit reads the answer.
+  const auto asked = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path() + "/tmp")) {
+      const auto said = entry.path() / "MESSAGES";
+      if (std::filesystem::exists(said) && std::filesystem::file_size(said) > 0) {
+        return in_system_call(run.pid, SYS_read);
+      }
+    }
+    return false;
+  };
+  const bool waits = wait_until(asked);
+  kill(run.pid, waits ? SIGTERM : SIGKILL);
+  const Result interrupted = finish_run(run);
+  ASSERT_TRUE(waits);
+  EXPECT_EQ(interrupted.status, 1000 + SIGTERM);
+  EXPECT_NE(interrupted.output.find("中断しました。設定ファイルは変更していません。編集したテキストは " + file("edited") +
+                                    " にあります。"),
+            std::string::npos)
+      << interrupted.output;
 }
 
 TEST_F(Edit, SettingsFileChangedWhileEditingIsNotApplied) {

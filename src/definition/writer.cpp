@@ -106,9 +106,9 @@ std::string definition_body(const KeyTable& table) {
 
 }  // namespace
 
-std::string definition_text(std::string_view shown_path, std::string_view timestamp,
-                            const KeyTable& table) {
-  return header_line(shown_path, timestamp).bytes() + definition_body(table);
+Message definition_text(std::string_view shown_path, std::string_view timestamp,
+                        const KeyTable& table) {
+  return header_line(shown_path, timestamp) + definition_body(table);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "keys/key_code.h"
 #include "platform/file_time.h"
+#include "platform/message.h"
 #include "platform/path.h"
 
 namespace tembo {
@@ -31,7 +32,7 @@ std::string entry_line(const CatalogueEntry& entry, const KeyAssignment& keys);
 
 // The definition text: header, rule, the 224 entries under their group
 // headings, and the legend, with LF line ends.
-std::string definition_text(std::string_view shown_path, std::string_view timestamp,
-                            const KeyTable& table);
+Message definition_text(std::string_view shown_path, std::string_view timestamp,
+                        const KeyTable& table);
 
 }  // namespace tembo

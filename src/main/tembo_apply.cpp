@@ -246,7 +246,7 @@ void report_replaced(const Files& files, const Message& changes, std::uint32_t n
 
 int run_tembo_apply(int argc, char** argv) {
   prepare_standard_streams();
-  guard_interrupts(dos_text(unchanged_message("中断しました。").bytes()));
+  guard_interrupts(dos_message(unchanged_message("中断しました。")));
   const Arguments arguments = parse_arguments(argc, argv);
   const Files files = resolve_files(arguments);
   const Lock lock = take_turn(arguments, files);

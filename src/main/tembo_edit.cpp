@@ -24,12 +24,21 @@ namespace tembo {
 
 namespace {
 
-// `text` with every `from` in it made `to`.
-std::string with_each_replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+// `text` with every `from` in the user's own bytes in it made `to`.
+Message with_each_replaced(const Message& text, const std::string& from, const std::string& to) {
+  Message replaced;
+  for (const Message::Part& part : text.parts()) {
+    if (!part.users) {
+      replaced += Message(part.bytes);
+      continue;
+    }
+    std::string bytes = part.bytes;
+    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+      bytes.replace(at, from.size(), to);
+    }
+    replaced += user_text(bytes);
   }
-  return text;
+  return replaced;
 }
 
 void print_edit_banner_and_usage() {
@@ -178,15 +187,15 @@ void keep_on_interrupt() {
   (void)registered;
   keep_at_exit(private_text);
   keep_at_exit(private_text_directory);
-  guard_interrupts(dos_text("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "編集したテキストは " +
-                            private_text + " にあります。\n"));
+  guard_interrupts(dos_message("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "編集したテキストは " +
+                               user_text(private_text) + " にあります。\n"));
 }
 
 }  // namespace
 
 int run_tembo_edit(int argc, char** argv) {
   prepare_standard_streams();
-  guard_interrupts(dos_text(unchanged_message("中断しました。").bytes()));
+  guard_interrupts(dos_message(unchanged_message("中断しました。")));
   const Arguments arguments = parse_arguments(argc, argv);
   const ResolvedPath settings = resolve_existing_file(arguments.settings, Showing::OWN_NAMES, true);
   if (path_extension(settings.shown) != ".SET") {
@@ -195,7 +204,7 @@ int run_tembo_edit(int argc, char** argv) {
   }
   FileStamp read;
   if (!stamp_of_file(settings.host, read)) end_cannot_open(settings.shown);
-  const std::string written =
+  const Message written =
       definition_text(settings.shown, file_timestamp_text(settings.host), decode_key_line(find_key_line(settings).line));
 
   // The text for the editor, and the text for tembo-apply (the same, in
@@ -212,9 +221,9 @@ int run_tembo_edit(int argc, char** argv) {
   private_text = text_path;
   private_text_directory = edited_directory;
   const bool utf8 = editor_takes_utf8();
+  const Message dos = dos_message(written);
   std::string shown_text;
-  const std::string dos = dos_text(written);
-  if (!(utf8 && convert_text(dos, true, shown_text))) shown_text = dos;
+  if (!(utf8 && message_in_utf8(dos, shown_text))) shown_text = dos.bytes();
   if (!write_whole(text_path, shown_text)) {
     end_unchanged(CANNOT_WRITE);
   }
@@ -225,8 +234,7 @@ int run_tembo_edit(int argc, char** argv) {
   // that is no settings file, say) is said before the editor opens.
   const int usable = run_program_into(apply, {"-n", "--", settings.host, text_path}, changes, messages);
   if (usable != 0) {
-    const std::string said = read_whole(messages);
-    write_bytes(Stream::STANDARD_ERROR, said.data(), said.size());
+    write_message_bytes(Stream::STANDARD_ERROR, marked_message(read_whole(messages)));
     if (usable < 0) end_program("\n" + user_text(shown_name(apply)) + " を起動できません。\n", STATUS_ERROR);
     return usable;
   }
@@ -274,12 +282,12 @@ int run_tembo_edit(int argc, char** argv) {
     const std::string dry_note = "（-n: 何も書き込んでいません）";
     const bool lists_changes = listed.find(dry_note) != std::string::npos;
     if (lists_changes) listed.erase(listed.find(dry_note), dry_note.size());
-    std::string said = read_whole(messages);
+    Message said = marked_message(read_whole(messages));
     // A converted text is checked as a copy under the same name in a
     // directory of its own: what is said of it is said of the user's file.
     if (converted) said = with_each_replaced(said, shown_name(check_path), shown_name(text_path));
-    write_bytes(Stream::STANDARD_ERROR, listed.data(), listed.size());
-    write_bytes(Stream::STANDARD_ERROR, said.data(), said.size());
+    write_message_bytes(Stream::STANDARD_ERROR, marked_message(listed));
+    write_message_bytes(Stream::STANDARD_ERROR, said);
     if (checked == 0) {
       if (!lists_changes) return 0;  // no key changes
       if (!arguments.yes && !yes(answer("\nこの変更を設定ファイルに書き込みますか？ (y/n) "))) {
@@ -295,7 +303,7 @@ int run_tembo_edit(int argc, char** argv) {
     if (!yes(answer("\nもう一度編集しますか？ (y: 編集する / n: やめる) "))) {
       end_keeping(settings, edited, Message());
     }
-    line = first_line_named(said);
+    line = first_line_named(said.bytes());
     // The next round starts from what the user wrote, which the file holds.
     if (read_whole(text_path) != edited && !write_whole(text_path, edited)) {
       end_keeping(settings, edited, unchanged_message(CANNOT_WRITE));

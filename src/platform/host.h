@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_time.h"
+#include "platform/message.h"
 
 namespace tembo {
 
@@ -139,7 +140,7 @@ void keep_at_exit(const std::string& path);
 // `message` (DOS text) to standard error and ends the program as
 // interrupted. A reader of standard output or error that went away makes
 // the write fail; it does not end the program.
-void guard_interrupts(std::string_view message);
+void guard_interrupts(const Message& message);
 // ---- for tembo-edit: another program started and waited for.
 
 // The path of one of our programs beside this one ("tembo-apply"; ".exe"
@@ -149,7 +150,9 @@ std::string program_beside_this(const char* name);
 // Runs `program` with `arguments`, its standard output and error into the
 // files named (created anew), its standard input this one's; its exit
 // status, or -1 when it cannot be started. Ctrl-C belongs to it meanwhile:
-// its own status then tells what it did.
+// its own status then tells what it did. On POSIX the user's own bytes come
+// marked in those files (MARK_USER_TEXT, in output.h), for a UTF-8 screen
+// that shows them apart; Windows' console shows all bytes alike.
 int run_program_into(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& output_file, const std::string& error_file);
 

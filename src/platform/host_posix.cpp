@@ -26,6 +26,8 @@
 #include "platform/file_copy.h"
 #include "platform/host.h"
 #include "platform/leftovers.h"
+#include "platform/message.h"
+#include "platform/output.h"
 #include "platform/path.h"
 
 namespace tembo {
@@ -435,7 +437,10 @@ int run_program_into(const std::string& program, const std::vector<std::string>&
   const int error = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
+  // The user's own bytes marked in them, so that they can be shown apart.
+  setenv(MARK_USER_TEXT, "1", 1);
   const int status = output < 0 || error < 0 ? -1 : run_and_wait(argv, output, error, true);
+  unsetenv(MARK_USER_TEXT);
   if (output >= 0) ::close(output);
   if (error >= 0) ::close(error);
   return status;
@@ -513,20 +518,10 @@ constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
 
 }  // namespace
 
-void guard_interrupts(std::string_view message) {
+void guard_interrupts(const Message& message) {
+  // Converted on its own, so that the terminal's state is not touched.
   std::string shown;
-  Terminal& terminal = terminals[1];
-  if (terminal.converts()) {
-    // Converted on its own, so that the terminal's state is not touched.
-    Terminal once;
-    once.converter = iconv_open("UTF-8", "CP932");
-    if (once.converts()) {
-      convert(once, message.data(), message.size(), shown);
-      iconv_close(once.converter);
-    }
-  } else {
-    shown = message;
-  }
+  if (!(terminals[1].converts() && message_in_utf8(message, shown))) shown = message.bytes();
   interrupt_message_size = std::min(shown.size(), sizeof interrupt_message);
   std::memcpy(interrupt_message, shown.data(), interrupt_message_size);
   // A write that fails says so, whether its reader went away or a file
@@ -578,50 +573,20 @@ bool converts_for_screen(Stream stream) {
   return terminals[stream == Stream::STANDARD_OUTPUT ? 0 : 1].converts();
 }
 
-namespace {
-
-bool is_utf8(const char* data, std::size_t size) {
-  const auto* byte = reinterpret_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size;) {
-    const unsigned char lead = byte[i];
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                               : lead >= 0xE0 && lead <= 0xEF                ? 3
-                               : lead >= 0xF0 && lead <= 0xF4                ? 4
-                                                                              : 0;
-    if (length == 0 || i + length > size) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((byte[i + k] & 0xC0) != 0x80) return false;
-    }
-    // No overlong forms, surrogates or values past U+10FFFF.
-    if ((lead == 0xE0 && byte[i + 1] < 0xA0) || (lead == 0xED && byte[i + 1] > 0x9F) ||
-        (lead == 0xF0 && byte[i + 1] < 0x90) || (lead == 0xF4 && byte[i + 1] > 0x8F)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool show_on_screen(Stream stream, const char* data, std::size_t size, bool users) {
   Terminal& terminal = terminals[stream == Stream::STANDARD_OUTPUT ? 0 : 1];
-  const int fd = stream_handle(stream);
   std::string shown;
-  // The user's own bytes each component of a path on its own: a folder in
-  // UTF-8 may hold a file named in code page 932.
-  while (size != 0) {
-    const char* slash = users ? static_cast<const char*>(std::memchr(data, '/', size)) : nullptr;
-    const std::size_t part = slash ? static_cast<std::size_t>(slash - data) + 1 : size;
-    if (users && is_utf8(data, part)) {
-      shown.append(data, part);
+  for (std::string_view rest(data, size); !rest.empty();) {
+    const std::string_view piece = users ? rest.substr(0, user_piece_length(rest)) : rest;
+    if (users && is_utf8(piece)) {
+      shown += piece;
     } else {
-      convert(terminal, data, part, shown);
+      convert(terminal, piece.data(), piece.size(), shown);
     }
-    data += part;
-    size -= part;
+    rest.remove_prefix(piece.size());
   }
-  return write_all(fd, shown.data(), shown.size());
+  return write_all(stream_handle(stream), shown.data(), shown.size());
 }
 
 

@@ -657,8 +657,8 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-void guard_interrupts(std::string_view message) {
-  interrupt_message = message;
+void guard_interrupts(const Message& message) {
+  interrupt_message = message.bytes();
   InitializeCriticalSection(&interrupt_lock);
   guarded = true;
   SetConsoleCtrlHandler(on_console_event, TRUE);

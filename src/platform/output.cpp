@@ -1,6 +1,7 @@
 #include "platform/output.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/file_copy.h"
@@ -30,6 +31,11 @@ std::size_t to_dos_text(std::string_view text, char* out) {
   return out - start;
 }
 
+bool marks_user_text() {
+  static const bool marks = std::getenv(MARK_USER_TEXT) != nullptr;
+  return marks;
+}
+
 // A lead byte whose second byte comes with the next write to a screen.
 char pending_lead[2] = {0, 0};
 bool has_pending_lead[2] = {false, false};
@@ -37,7 +43,11 @@ bool has_pending_lead[2] = {false, false};
 // Writes to a standard stream: the bytes as they are, or, for a screen,
 // whole characters converted, a last lead byte waiting for its second.
 bool write_stream(Stream stream, const char* data, std::size_t size, bool users) {
-  if (!converts_for_screen(stream)) return write_all(stream_handle(stream), data, size);
+  if (!converts_for_screen(stream)) {
+    if (!(users && marks_user_text())) return write_all(stream_handle(stream), data, size);
+    const std::string marked = USER_TEXT_START + std::string(data, size) + USER_TEXT_END;
+    return write_all(stream_handle(stream), marked.data(), marked.size());
+  }
   const int index = stream == Stream::STANDARD_OUTPUT ? 0 : 1;
   std::string text;
   if (has_pending_lead[index]) text += pending_lead[index];
@@ -109,25 +119,36 @@ std::string dos_text(std::string_view text) {
   return dos;
 }
 
-void Message::append(std::string_view bytes, bool users) {
-  if (bytes.empty()) return;
-  if (!parts_.empty() && parts_.back().users == users) {
-    parts_.back().bytes += bytes;
-  } else {
-    parts_.push_back({std::string(bytes), users});
+Message dos_message(const Message& text) {
+  Message dos;
+  for (const Message::Part& part : text.parts()) {
+    dos += part.users ? user_text(dos_text(part.bytes)) : Message(dos_text(part.bytes));
   }
+  return dos;
 }
 
-std::string Message::bytes() const {
-  std::string all;
-  for (const Part& part : parts_) all += part.bytes;
-  return all;
-}
-
-Message user_text(std::string_view bytes) {
+Message marked_message(std::string_view bytes) {
   Message text;
-  text.append(bytes, true);
+  while (!bytes.empty()) {
+    const std::size_t start = bytes.find(USER_TEXT_START);
+    text += Message(bytes.substr(0, start));
+    if (start == std::string_view::npos) break;
+    bytes.remove_prefix(start + 1);
+    const std::size_t end = bytes.find(USER_TEXT_END);
+    text += user_text(bytes.substr(0, end));
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+  }
   return text;
+}
+
+void write_message_bytes(Stream stream, const Message& text) {
+  for (const Message::Part& part : text.parts()) {
+    if (part.users) {
+      write_user_bytes(stream, part.bytes.data(), part.bytes.size());
+    } else {
+      write_bytes(stream, part.bytes.data(), part.bytes.size());
+    }
+  }
 }
 
 void write_output_message(const Message& text) {
@@ -144,15 +165,6 @@ void write_output_message(const Message& text) {
   }
 }
 
-void write_error(const Message& text) {
-  for (const Message::Part& part : text.parts()) {
-    const std::string dos = dos_text(part.bytes);
-    if (part.users) {
-      write_user_bytes(Stream::STANDARD_ERROR, dos.data(), dos.size());
-    } else {
-      write_bytes(Stream::STANDARD_ERROR, dos.data(), dos.size());
-    }
-  }
-}
+void write_error(const Message& text) { write_message_bytes(Stream::STANDARD_ERROR, dos_message(text)); }
 
 }  // namespace tembo

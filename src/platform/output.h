@@ -5,43 +5,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/message.h"
 
 namespace tembo {
-
-// A text for standard error or output in which the user's own bytes (a
-// path, a line as read) are told apart from the programs' own code page 932
-// text: a terminal that shows UTF-8 gets the user's bytes as they are when
-// they are UTF-8 already. Files and pipes get every byte as it is.
-class Message {
- public:
-  struct Part {
-    std::string bytes;
-    bool users = false;
-  };
-  Message() = default;
-  Message(std::string_view own) { append(own, false); }
-  Message(const char* own) : Message(std::string_view(own)) {}
-  Message(const std::string& own) : Message(std::string_view(own)) {}
-
-  Message& operator+=(const Message& more) {
-    for (const Part& part : more.parts_) append(part.bytes, part.users);
-    return *this;
-  }
-  friend Message operator+(Message text, const Message& more) { return text += more; }
-
-  const std::vector<Part>& parts() const { return parts_; }
-  // All the bytes, as a file gets them.
-  std::string bytes() const;
-
- private:
-  friend Message user_text(std::string_view bytes);
-  void append(std::string_view bytes, bool users);
-  std::vector<Part> parts_;
-};
-
-// The user's own bytes in a message.
-Message user_text(std::string_view bytes);
 
 // Standard output, buffered. Every LF goes out as CR LF; no other byte
 // changes, a NUL included.
@@ -61,7 +28,21 @@ bool write_user_bytes(Stream stream, const char* data, std::size_t size);
 // Writes `text` to standard error at once, LF as CR LF.
 void write_error(const Message& text);
 
+// Writes the bytes of `text` as they are, the user's own as such.
+void write_message_bytes(Stream stream, const Message& text);
+
+// A program that runs another of ours and shows what it wrote to a file or
+// pipe (tembo-edit, for tembo-apply) sets MARK_USER_TEXT in its
+// environment: the user's own bytes then come between USER_TEXT_START and
+// USER_TEXT_END, and marked_message tells them apart again, so that they
+// are shown as the other program would have shown them on a screen.
+inline constexpr const char* MARK_USER_TEXT = "TEMBO_MARK_USER_TEXT";
+inline constexpr char USER_TEXT_START = '\x01';
+inline constexpr char USER_TEXT_END = '\x02';
+Message marked_message(std::string_view bytes);
+
 // `text` with every LF as CR LF.
 std::string dos_text(std::string_view text);
+Message dos_message(const Message& text);
 
 }  // namespace tembo

@@ -1,0 +1,75 @@
+#include "platform/message.h"
+
+#include "platform/host.h"
+
+namespace tembo {
+
+void Message::append(std::string_view bytes, bool users) {
+  if (bytes.empty()) return;
+  if (!parts_.empty() && parts_.back().users == users) {
+    parts_.back().bytes += bytes;
+  } else {
+    parts_.push_back({std::string(bytes), users});
+  }
+}
+
+std::string Message::bytes() const {
+  std::string all;
+  for (const Part& part : parts_) all += part.bytes;
+  return all;
+}
+
+Message user_text(std::string_view bytes) {
+  Message text;
+  text.append(bytes, true);
+  return text;
+}
+
+bool is_utf8(std::string_view bytes) {
+  const auto* byte = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char lead = byte[i];
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF                ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                ? 4
+                                                                              : 0;
+    if (length == 0 || i + length > size) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((byte[i + k] & 0xC0) != 0x80) return false;
+    }
+    // No overlong forms, surrogates or values past U+10FFFF.
+    if ((lead == 0xE0 && byte[i + 1] < 0xA0) || (lead == 0xED && byte[i + 1] > 0x9F) ||
+        (lead == 0xF0 && byte[i + 1] < 0x90) || (lead == 0xF4 && byte[i + 1] > 0x8F)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::size_t user_piece_length(std::string_view bytes) {
+  const std::size_t slash = bytes.find('/');
+  return slash == std::string_view::npos ? bytes.size() : slash + 1;
+}
+
+bool message_in_utf8(const Message& text, std::string& utf8) {
+  utf8.clear();
+  for (const Message::Part& part : text.parts()) {
+    for (std::string_view rest = part.bytes; !rest.empty();) {
+      const std::string_view piece = part.users ? rest.substr(0, user_piece_length(rest)) : rest;
+      std::string converted;
+      if (part.users && is_utf8(piece)) {
+        utf8 += piece;
+      } else if (convert_text(piece, true, converted)) {
+        utf8 += converted;
+      } else {
+        return false;
+      }
+      rest.remove_prefix(piece.size());
+    }
+  }
+  return true;
+}
+
+}  // namespace tembo

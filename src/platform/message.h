@@ -1,0 +1,58 @@
+// A message: the programs' own code page 932 text, told apart from the
+// user's own bytes in it (a path, a line as read), which may be UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tembo {
+
+// A text for standard error or output in which the user's own bytes (a
+// path, a line as read) are told apart from the programs' own code page 932
+// text: a terminal that shows UTF-8 gets the user's bytes as they are when
+// they are UTF-8 already. Files and pipes get every byte as it is.
+class Message {
+ public:
+  struct Part {
+    std::string bytes;
+    bool users = false;
+  };
+  Message() = default;
+  Message(std::string_view own) { append(own, false); }
+  Message(const char* own) : Message(std::string_view(own)) {}
+  Message(const std::string& own) : Message(std::string_view(own)) {}
+
+  Message& operator+=(const Message& more) {
+    for (const Part& part : more.parts_) append(part.bytes, part.users);
+    return *this;
+  }
+  friend Message operator+(Message text, const Message& more) { return text += more; }
+
+  const std::vector<Part>& parts() const { return parts_; }
+  // All the bytes, as a file gets them.
+  std::string bytes() const;
+
+ private:
+  friend Message user_text(std::string_view bytes);
+  void append(std::string_view bytes, bool users);
+  std::vector<Part> parts_;
+};
+
+// The user's own bytes in a message.
+Message user_text(std::string_view bytes);
+
+// True when `bytes` are UTF-8 (no overlong forms, no surrogates).
+bool is_utf8(std::string_view bytes);
+
+// The length of the first piece of the user's bytes as a UTF-8 reader
+// takes them: a component of a path with its '/', or all the rest. A
+// folder named in UTF-8 may hold a file named in code page 932.
+std::size_t user_piece_length(std::string_view bytes);
+
+// The message in UTF-8: the programs' own text converted from code page
+// 932, each piece of the user's bytes as it is when it is UTF-8 already,
+// converted otherwise. False when some byte cannot be converted.
+bool message_in_utf8(const Message& text, std::string& utf8);
+
+}  // namespace tembo
