@@ -577,15 +577,10 @@ bool converts_for_screen(Stream stream) {
 bool show_on_screen(Stream stream, const char* data, std::size_t size, bool users) {
   Terminal& terminal = terminals[stream == Stream::STANDARD_OUTPUT ? 0 : 1];
   std::string shown;
-  for (std::string_view rest(data, size); !rest.empty();) {
-    const std::string_view piece = users ? rest.substr(0, user_piece_length(rest)) : rest;
-    if (users && is_utf8(piece)) {
-      shown += piece;
-    } else {
-      convert(terminal, piece.data(), piece.size(), shown);
-    }
-    rest.remove_prefix(piece.size());
-  }
+  append_in_utf8({data, size}, users, shown, [&](std::string_view piece, std::string& out) {
+    convert(terminal, piece.data(), piece.size(), out);
+    return true;
+  });
   return write_all(stream_handle(stream), shown.data(), shown.size());
 }
 

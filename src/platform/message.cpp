@@ -55,19 +55,14 @@ std::size_t user_piece_length(std::string_view bytes) {
 
 bool message_in_utf8(const Message& text, std::string& utf8) {
   utf8.clear();
+  const auto convert = [](std::string_view piece, std::string& out) {
+    std::string converted;
+    if (!convert_text(piece, true, converted)) return false;
+    out += converted;
+    return true;
+  };
   for (const Message::Part& part : text.parts()) {
-    for (std::string_view rest = part.bytes; !rest.empty();) {
-      const std::string_view piece = part.users ? rest.substr(0, user_piece_length(rest)) : rest;
-      std::string converted;
-      if (part.users && is_utf8(piece)) {
-        utf8 += piece;
-      } else if (convert_text(piece, true, converted)) {
-        utf8 += converted;
-      } else {
-        return false;
-      }
-      rest.remove_prefix(piece.size());
-    }
+    if (!append_in_utf8(part.bytes, part.users, utf8, convert)) return false;
   }
   return true;
 }

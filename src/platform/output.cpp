@@ -143,11 +143,7 @@ Message marked_message(std::string_view bytes) {
 
 void write_message_bytes(Stream stream, const Message& text) {
   for (const Message::Part& part : text.parts()) {
-    if (part.users) {
-      write_user_bytes(stream, part.bytes.data(), part.bytes.size());
-    } else {
-      write_bytes(stream, part.bytes.data(), part.bytes.size());
-    }
+    write_stream(stream, part.bytes.data(), part.bytes.size(), part.users);
   }
 }
 
