@@ -77,6 +77,13 @@ std::vector<std::string> row_cells(const std::string& page, const std::string& h
 
 class NetCase : public ApplyCase {
  protected:
+  // tembo-apply on MY.SET as BEFORE, with no backup yet, and `text` as MY.DEF.
+  Result apply_to_before(const std::string& text) {
+    std::filesystem::remove(scratch.path() + "/MY.BAK");
+    scratch.write("MY.SET", BEFORE);
+    scratch.write("MY.DEF", text);
+    return run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+  }
   std::string success(const std::string& list) const {
     return out("\n" + list + "\n1 件のキー定義を変更しました。\n\n" + shown("MY.SET") +
                " のキー定義行を置き換えました。（バックアップ: " + shown("MY.BAK") + "）\n");
@@ -180,10 +187,7 @@ TEST_F(Boundaries, UnderscoreIsACharacterKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    std::filesystem::remove(scratch.path() + "/MY.BAK");
-    scratch.write("MY.SET", BEFORE);
-    scratch.write("MY.DEF", c.text);
-    const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+    const Result result = apply_to_before(c.text);
     if (c.applied) {
       EXPECT_EQ(result.status, 0) << utf8(result.error);
       EXPECT_EQ(file("MY.SET"), std::string(BEFORE).replace(10, 4, "101f"));
@@ -319,10 +323,7 @@ TEST_F(NamedTwice, TheLaterLineCounts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    std::filesystem::remove(scratch.path() + "/MY.BAK");
-    scratch.write("MY.SET", BEFORE);
-    scratch.write("MY.DEF", c.text);
-    const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+    const Result result = apply_to_before(c.text);
     if (c.applied) {
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(result.error, success(CHANGE_40));
