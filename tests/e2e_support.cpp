@@ -290,8 +290,11 @@ bool wait_until(const std::function<bool()>& condition) {
 }
 
 bool in_system_call(int pid, long number) {
+  // "running" for a process on a processor, "-1 ..." for one blocked
+  // outside a system call; else the call's number and its arguments.
   const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
-  return !call.empty() && std::atol(call.c_str()) == number;
+  const std::string expected = std::to_string(number) + " ";
+  return call.compare(0, expected.size(), expected) == 0;
 }
 
 StartedRun start_tembo_edit(const std::vector<std::string>& arguments,
