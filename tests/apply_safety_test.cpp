@@ -149,19 +149,23 @@ TEST_F(ApplySafety, LeftOverLockFileStopsRealAndDryRunsAfterAWait) {
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
   scratch.write("MY.LCK", "");
   // The lock's extension follows the settings file's case: my.lck for my.set.
+  // A run killed outright left a copy there too.
   std::filesystem::create_directory(scratch.path() + "/low");
   scratch.write("low/my.set", BEFORE);
   scratch.write("low/MY.DEF", "40: ^Q [BS]\r\n");
   scratch.write("low/my.lck", "");
+  const std::string copy = windows_host() ? "low/tmb1A2B.TMP" : "low/.tembo-a1B2c3";
+  scratch.write(copy, BEFORE);
   const std::vector<std::string> names_before = names();
   const std::vector<std::string> low_before = names("low");
   struct Case {
     std::vector<std::string> arguments;
     std::string settings, lock;
+    bool copy_left = false;
   };
   const std::vector<Case> cases = {{{"MY.SET", "MY.DEF"}, "MY.SET", "MY.LCK"},
                                    {{"-n", "MY.SET", "MY.DEF"}, "MY.SET", "MY.LCK"},
-                                   {{"low/my.set", "low/MY.DEF"}, "low/my.set", "low/my.lck"}};
+                                   {{"low/my.set", "low/MY.DEF"}, "low/my.set", "low/my.lck", true}};
 
   // All at once, so that the test waits once; each one's end is seen as
   // it comes, without taking it from the system before its turn.
@@ -185,11 +189,16 @@ TEST_F(ApplySafety, LeftOverLockFileStopsRealAndDryRunsAfterAWait) {
     EXPECT_GE(seconds[i], 4.5);
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.output, "");
+    // Each left file is named as the file system spells it.
+    const std::string start = "\n" + shown(cases[i].settings) +
+                              " は別の tembo-apply が書き換えています。終わってから、もう一度実行してください。"
+                              "実行中のものがなければ、";
     EXPECT_EQ(result.error,
-              out("\n" + shown(cases[i].settings) +
-                  " は別の tembo-apply が書き換えています。終わってから、もう一度実行してください。"
-                  "実行中のものがなければ、" +
-                  shown(cases[i].lock) + " を削除してください。設定ファイルは変更していません。\n"));
+              out(cases[i].copy_left
+                      ? start + "次のファイルは途中で終わった実行が残したものです。" + shown(cases[i].settings) +
+                            " が元のとおりあることを確かめてから、削除してください。\n  " +
+                            spelled(cases[i].lock) + "\n  " + spelled(copy) + "\n設定ファイルは変更していません。\n"
+                      : start + spelled(cases[i].lock) + " を削除してください。設定ファイルは変更していません。\n"));
   }
   EXPECT_EQ(names(), names_before);
   EXPECT_TRUE(file("MY.SET") == BEFORE);
@@ -199,6 +208,8 @@ TEST_F(ApplySafety, LeftOverLockFileStopsRealAndDryRunsAfterAWait) {
 
 // --------------------------------------------- the file changed meanwhile
 
+// The settings file is compared by its bytes: a write that leaves size and
+// times as they were is seen, and a new file of the same bytes is no change.
 TEST_F(ApplySafety, SettingsFileChangedUnnoticeablyDuringTheRunIsNotReplaced) {
   if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
   const std::string path = scratch.path() + "/MY.SET";
@@ -217,7 +228,7 @@ TEST_F(ApplySafety, SettingsFileChangedUnnoticeablyDuringTheRunIsNotReplaced) {
          close(fd);
          return edited;
        }},
-      {"replaced by a copy of the same bytes and modification time",
+      {"replaced by a copy of the same bytes and modification time (no change)",
        [&](const struct stat& as_read) {
          const std::string copy = scratch.write("COPY.TMP", BEFORE);
          const struct timespec times[2] = {as_read.st_atim, as_read.st_mtim};
@@ -243,6 +254,12 @@ TEST_F(ApplySafety, SettingsFileChangedUnnoticeablyDuringTheRunIsNotReplaced) {
     ASSERT_EQ(stat(path.c_str(), &changed), 0);
     const Result result = finish_run(run);
     ASSERT_TRUE(in_time);
+    if (left == BEFORE) {
+      EXPECT_EQ(result.status, 0) << utf8(result.error);
+      EXPECT_TRUE(file("MY.SET") == AFTER_40);
+      EXPECT_TRUE(file("MY.BAK") == BEFORE);
+      continue;
+    }
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.error, out("\n" + shown("MY.SET") +
                                 " は読み込んだ後で変更されています。設定ファイルは変更していません。\n"));

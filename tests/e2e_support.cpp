@@ -297,6 +297,12 @@ bool in_system_call(int pid, long number) {
   return call.compare(0, expected.size(), expected) == 0;
 }
 
+bool waits_for_input(int pid) {
+  const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+  const std::string expected = std::to_string(SYS_read) + " 0x0 ";
+  return call.compare(0, expected.size(), expected) == 0;
+}
+
 StartedRun start_tembo_edit(const std::vector<std::string>& arguments,
                             const std::string& directory, const RunOptions& options) {
   std::vector<std::string> command = program_command("TEMBO_EDIT_BINARY", TEMBO_EDIT_BINARY);
@@ -372,13 +378,15 @@ bool windows_9x() {
   return windows_host() && copies && std::string(copies) == "1";
 }
 
-std::string shown_path(const std::string& unix_path) {
-  if (!windows_host()) return upper(unix_path);
+std::string host_spelling(const std::string& unix_path) {
+  if (!windows_host()) return unix_path;
   std::string path = "Z:" + unix_path;
   for (char& byte : path) {
     if (byte == '/') byte = '\\';
   }
-  return upper(path);
+  return path;
 }
+
+std::string shown_path(const std::string& unix_path) { return upper(host_spelling(unix_path)); }
 
 }  // namespace e2e

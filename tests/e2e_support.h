@@ -114,6 +114,10 @@ bool wait_until(const std::function<bool()>& condition);
 // stopped there by strace).
 bool in_system_call(int pid, long number);
 
+// True while process `pid` waits to read its standard input: the
+// question is on the screen.
+bool waits_for_input(int pid);
+
 // Waits for a started run to end; what it did.
 Result finish_run(StartedRun& run);
 
@@ -168,5 +172,9 @@ bool windows_9x();
 // The path that tembo shows for the file at `unix_path`: upper-cased; for
 // the Windows build in the form Wine gives it, on drive Z: with backslashes.
 std::string shown_path(const std::string& unix_path);
+
+// The path of the file at `unix_path` as the program under test spells it,
+// in the form Wine gives it for the Windows build.
+std::string host_spelling(const std::string& unix_path);
 
 }  // namespace e2e

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -142,20 +143,34 @@ TEST_F(Edit, WhatTembApplyRefusesWhateverTheTextSaysIsSaidBeforeTheEditor) {
   EXPECT_TRUE(private_files_gone());
 }
 
+// An editor that fails may have left the user's typing beside the text (a
+// swap file): its directory stays, and the message names it. One that
+// never started left nothing.
 TEST_F(Edit, EditorThatFailsChangesNothing) {
   const struct {
     std::string editor;
     std::string message;
+    bool kept;
   } cases[] = {
-      {"false", "\nエディタ false がエラーで終わりました。設定ファイルは変更していません。\n"},
-      {"/nonexistent/editor", "\nエディタ /nonexistent/editor を起動できません。設定ファイルは変更していません。\n"},
+      {"false", "\nエディタ false がエラーで終わりました。設定ファイルは変更していません。\n", true},
+      {"/nonexistent/editor", "\nエディタ /nonexistent/editor を起動できません。設定ファイルは変更していません。\n", false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.editor);
     const Result result = edit({"-y", "MYKEYS.SET"}, c.editor);
-    EXPECT_EQ(result.status, 255) << c.editor;
+    EXPECT_EQ(result.status, 255);
     EXPECT_NE(result.error.find(out(c.message)), std::string::npos) << utf8(result.error);
     EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
-    EXPECT_TRUE(private_files_gone());
+    EXPECT_EQ(private_files_gone(), !c.kept);
+    if (!c.kept) continue;
+    const std::string named = out("\nエディタが残したファイルと編集中のテキストは ");
+    const std::size_t at = result.error.find(named);
+    ASSERT_NE(at, std::string::npos) << utf8(result.error);
+    const std::string directory =
+        result.error.substr(at + named.size(), result.error.find(' ', at + named.size()) - at - named.size());
+    if (!windows_host()) EXPECT_TRUE(std::filesystem::exists(directory + "/MYKEYS.DEF")) << directory;
+    std::filesystem::remove_all(scratch.path() + "/tmp");
+    std::filesystem::create_directory(scratch.path() + "/tmp");
   }
 }
 
@@ -211,16 +226,7 @@ TEST_F(Edit, JapaneseNamesOnAUtf8ScreenAreShownAsTheyAre) {
   on_screen.default_interrupts = true;
   StartedRun run = start_tembo_edit({settings}, scratch.path(), on_screen);
   // Asked: the check has said its piece, and tembo-edit reads the answer.
-  const auto asked = [&] {
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.path() + "/tmp")) {
-      const auto said = entry.path() / "MESSAGES";
-      if (std::filesystem::exists(said) && std::filesystem::file_size(said) > 0) {
-        return in_system_call(run.pid, SYS_read);
-      }
-    }
-    return false;
-  };
-  const bool waits = wait_until(asked);
+  const bool waits = wait_until([&] { return waits_for_input(run.pid); });
   kill(run.pid, waits ? SIGTERM : SIGKILL);
   const Result interrupted = finish_run(run);
   ASSERT_TRUE(waits);
@@ -231,42 +237,67 @@ TEST_F(Edit, JapaneseNamesOnAUtf8ScreenAreShownAsTheyAre) {
       << interrupted.output;
 }
 
-TEST_F(Edit, SettingsFileChangedWhileEditingIsNotApplied) {
-  const std::string editor =
-      script("meddle", "printf 'X=1\\r\\n' >> " + scratch.path() + "/MYKEYS.SET; " + TO_Q + " \"$f\"");
-  const Result result = edit({"-y", "MYKEYS.SET"}, editor);
-  EXPECT_EQ(result.status, 255);
-  EXPECT_NE(result.error.find(out("MYKEYS.SET は編集中に変更されました。設定ファイルは変更していません。")),
-            std::string::npos)
-      << utf8(result.error);
-  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE + "X=1\r\n");
-  EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
-  EXPECT_TRUE(private_files_gone());
-}
-
-TEST_F(Edit, SettingsFileChangedBeforeTheAnswerIsNotApplied) {
-  // The editor leaves behind a job that waits for the check's list of
-  // changes, then changes the settings file and only then answers y.
+// Another program writes the settings file while the user edits, or
+// while the question waits. The edit applies only what the user changed
+// (40: ^Q) onto what the file holds then; another's change to the same
+// keys is a conflict: nothing written, both keys shown, the text kept.
+TEST_F(Edit, AnotherProgramsChangeIsKeptOrIsAConflict) {
+  // The sample's key line with digits at `at` (from the first digit).
+  const auto with_digits = [](std::string bytes, std::size_t at, const std::string& digits) {
+    return bytes.replace(bytes.find(cp932("キー=")) + 5 + at, digits.size(), digits);
+  };
+  const std::string another_key = with_digits(SAMPLE, 8, "1019");  // another operation's first key: ^Y
+  const struct {
+    const char* name;
+    std::string other;   // what the other program writes
+    std::string result;  // the settings file at the end; empty: as the other left it, nothing applied
+  } changes[] = {
+      {"a line after the key line", SAMPLE + "X=1\r\n", with_first_key_of_40("1011") + "X=1\r\n"},
+      {"another operation's key", another_key, with_digits(another_key, 0, "1011")},
+      {"the same operation's key", with_first_key_of_40("1019"), ""},
+  };
   const std::string answers = scratch.path() + "/answers";
   ASSERT_EQ(mkfifo(answers.c_str(), 0600), 0);
-  const std::string editor = script(
-      "meddle-later", TO_Q + " \"$f\"\n"
-      "( for i in $(seq 600); do\n"
-      "    if grep -qs -- '-n: ' \"$TMPDIR\"/tembo-edit-*/CHANGES; then\n"
-      "      printf 'X=1\\r\\n' >> " + scratch.path() + "/MYKEYS.SET; printf 'y\\n' > " + answers + "; exit\n"
-      "    fi; sleep 0.05\n"
-      "  done; printf 'n\\n' > " + answers + " ) > /dev/null 2>&1 &");
-  const Result result =
-      run_tembo_edit({"MYKEYS.SET"}, scratch.path(),
-                     {.environment = {"EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"}, .input_fifo = answers});
-  EXPECT_EQ(result.status, 255);
-  EXPECT_NE(result.error.find(out("書き込みますか？ (y/n) \n" + upper(scratch.path()) +
-                                  "/MYKEYS.SET は編集中に変更されました。設定ファイルは変更していません。")),
-            std::string::npos)
-      << utf8(result.error);
-  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE + "X=1\r\n");
-  EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
-  EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
+  for (const auto& change : changes) {
+    for (const bool while_editing : {true, false}) {
+      SCOPED_TRACE(std::string(change.name) + (while_editing ? ", while editing" : ", before the answer"));
+      scratch.write("MYKEYS.SET", SAMPLE);
+      std::filesystem::remove(scratch.path() + "/MYKEYS.BAK");
+      std::filesystem::remove(scratch.path() + "/MYKEYS.DEF");
+      scratch.write("OTHER", change.other);
+      const std::string meddle = while_editing ? "cat " + scratch.path() + "/OTHER > " + scratch.path() + "/MYKEYS.SET; " : "";
+      RunOptions options{.environment = {"EDITOR=" + script("meddle", meddle + TO_Q + " \"$f\""),
+                                         "TMPDIR=" + scratch.path() + "/tmp"},
+                         .input_fifo = answers};
+      StartedRun run = start_tembo_edit({"MYKEYS.SET"}, scratch.path(), options);
+      // A conflict seen before the question is said at once.
+      const bool question = !(while_editing && change.result.empty());
+      const bool asked = question && wait_until([&] { return waits_for_input(run.pid); });
+      if (!while_editing) scratch.write("MYKEYS.SET", change.other);
+      if (asked) std::ofstream(answers) << "y\n";
+      const Result result = finish_run(run);
+      ASSERT_EQ(asked, question);
+      const std::string listed = out("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n");
+      EXPECT_EQ(result.error.find(listed), question ? 0u : std::string::npos) << utf8(result.error);
+      if (!change.result.empty()) {
+        EXPECT_EQ(result.status, 0) << utf8(result.error);
+        EXPECT_EQ(file("MYKEYS.SET"), change.result);
+        EXPECT_EQ(file("MYKEYS.BAK"), change.other);
+        EXPECT_TRUE(private_files_gone());
+        continue;
+      }
+      EXPECT_EQ(result.status, 255);
+      EXPECT_NE(result.error.find(out((question ? "書き込みますか？ (y/n) \n" : "\n") + upper(scratch.path()) +
+                                      "/MYKEYS.SET は、編集している間に別のプログラムが書き換えました。"
+                                      "次の機能は、編集したキーと今のキーが違います。設定ファイルは変更していません。\n"
+                                      " 40:\t^Y\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n")),
+                std::string::npos)
+          << utf8(result.error);
+      EXPECT_EQ(file("MYKEYS.SET"), change.other);
+      EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
+      EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 40:\t^Q")), std::string::npos);
+    }
+  }
 }
 
 // The Windows build starts %EDITOR% with CreateProcess and waits for it.

@@ -312,27 +312,35 @@ TEST_F(MapMeaning, ExtensionInAnyCase) {
 
 class NamedTwice : public NetCase {};
 
-TEST_F(NamedTwice, TheLaterLineCounts) {
+TEST_F(NamedTwice, WithOtherKeysIsRefusedWithBothLines) {
   const struct {
     std::string text;
-    bool applied;
-    std::string refused_line;  // the place named when refused
+    std::vector<std::string> lines;  // the places named; none when applied
   } cases[] = {
-      {"40: A [BS]\r\n40: ^Q [BS]\r\n", true, ""},
-      {"40: ^Q [BS]\r\n40: A [BS]\r\n", false, " (2) : 40: A [BS]\n"},
+      {"40: A [BS]\r\n40: ^Q [BS]\r\n", {" (1) : 40: A [BS]\n", " (2) : 40: ^Q [BS]\n"}},
+      {"40: ^Q [BS]\r\n; \r\n140: ^Y [BS]\r\n40: ^Y [BS]\r\n", {" (1) : 40: ^Q [BS]\n", " (4) : 40: ^Y [BS]\n"}},
+      {"40: ^Q [BS]\r\n40: ^Q  [BS] ; again\r\n", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const Result result = apply_to_before(c.text);
-    if (c.applied) {
-      EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(result.error, success(CHANGE_40));
-      EXPECT_TRUE(file("MY.SET") == AFTER_40);
-    } else {
-      EXPECT_EQ(result.status, 255);
-      EXPECT_EQ(result.error, out(REFUSED + shown("MY.DEF") + c.refused_line));
-      EXPECT_TRUE(file("MY.SET") == BEFORE);
-      EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
+    std::string refused = "\n同じ機能を違うキーで定義している行があります。設定ファイルは変更していません。\n";
+    for (const std::string& line : c.lines) refused += shown("MY.DEF") + line;
+    for (const bool dry_run : {true, false}) {
+      scratch.write("MY.SET", BEFORE);
+      scratch.write("MY.DEF", c.text);
+      std::vector<std::string> arguments = {"MY.SET", "MY.DEF"};
+      if (dry_run) arguments.insert(arguments.begin(), "-n");
+      const Result result = run_tembo_apply(arguments, scratch.path());
+      if (c.lines.empty()) {
+        EXPECT_EQ(result.status, 0) << utf8(result.error);
+        EXPECT_TRUE(file("MY.SET") == (dry_run ? BEFORE : AFTER_40));
+      } else {
+        EXPECT_EQ(result.status, 255);
+        EXPECT_EQ(result.error, out(refused));
+        EXPECT_TRUE(file("MY.SET") == BEFORE);
+        EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
+      }
+      std::filesystem::remove(scratch.path() + "/MY.BAK");
     }
   }
 }

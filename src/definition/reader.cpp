@@ -165,10 +165,30 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-[[noreturn]] void end_with_fault(const ResolvedPath& path, LineFault fault, long long line_number,
-                                 std::string_view piece) {
-  end_program(std::string(line_fault_message(fault)) + definition_place(path, line_number, piece),
-              STATUS_ERROR);
+ReadFault fault_at(LineFault fault, long long line_number, std::string_view piece) {
+  return {fault, false, line_number, std::string(piece)};
+}
+
+constexpr std::string_view HEADER_START = ";■ ATOK9Win キー定義";
+constexpr std::string_view HEADER_OPEN = "〔";
+constexpr std::string_view HEADER_CLOSE = "〕";
+
+// The header as tembo writes it: the start, blanks, then "〔" path, two
+// blanks, the time stamp (which has one blank) and "〕".
+std::optional<DefinitionHeader> header_of(std::string_view piece) {
+  if (!piece.empty() && piece.back() == '\n') piece.remove_suffix(1);
+  if (piece.substr(0, HEADER_START.size()) != HEADER_START) return std::nullopt;
+  piece.remove_prefix(HEADER_START.size());
+  while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+  if (piece.size() < HEADER_OPEN.size() + HEADER_CLOSE.size() || piece.substr(0, HEADER_OPEN.size()) != HEADER_OPEN ||
+      piece.substr(piece.size() - HEADER_CLOSE.size()) != HEADER_CLOSE) {
+    return std::nullopt;
+  }
+  piece.remove_prefix(HEADER_OPEN.size());
+  piece.remove_suffix(HEADER_CLOSE.size());
+  const std::size_t blanks = piece.rfind("  ");
+  if (blanks == std::string_view::npos) return std::nullopt;
+  return DefinitionHeader{std::string(piece.substr(0, blanks)), std::string(piece.substr(blanks + 2))};
 }
 
 // A key as written: tembo's own text for the present key keeps the present
@@ -198,20 +218,38 @@ bool is_written_line(std::string_view piece, const KeyTable& present, int& numbe
          piece == entry_line(entry_for_number(number), present[number]);
 }
 
-// One line for tembo-apply: what it assigns, or why it is passed over.
-void read_strictly(const ResolvedPath& path, long long line_number, std::string_view piece,
-                   KeyTable& table, StrictReading& strict) {
-  const auto unread = [&](Unread why) { strict.unread.push_back({line_number, std::string(piece), why}); };
-  int number = 0;
-  if (strict.present && is_written_line(piece, *strict.present, number)) {
-    table[number] = (*strict.present)[number];
-    strict.sources[number] = {line_number, std::string(piece)};
+// An operation named by a line: a later line with other keys than an
+// earlier one's is listed, and the first one named stays.
+void assign(KeyTable& table, StrictReading& strict, int number, const KeyAssignment& keys,
+            long long line_number, std::string_view piece) {
+  DefinitionSource& source = strict.sources[number];
+  if (source.line_number != 0) {
+    if (!(table[number] == keys)) {
+      strict.repeated.push_back({number, source.line_number, source.line, line_number, std::string(piece)});
+    }
     return;
   }
+  table[number] = keys;
+  source = {line_number, std::string(piece)};
+}
+
+// One line for tembo-apply: what it assigns, or why it is passed over.
+LineFault read_strictly(long long line_number, std::string_view piece, KeyTable& table,
+                        StrictReading& strict) {
+  const auto unread = [&](Unread why) {
+    strict.unread.push_back({line_number, std::string(piece), why});
+    return LineFault::NONE;
+  };
+  if (line_number == 1) strict.header = header_of(piece);
+  int number = 0;
+  if (strict.present && is_written_line(piece, *strict.present, number)) {
+    assign(table, strict, number, (*strict.present)[number], line_number, piece);
+    return LineFault::NONE;
+  }
   const DefinitionLine read = parse_definition_line(piece);
-  if (read.fault != LineFault::NONE) end_with_fault(path, read.fault, line_number, piece);
+  if (read.fault != LineFault::NONE) return read.fault;
   if (piece.find('\r') != std::string_view::npos) return unread(Unread::LONE_CR);
-  if (!read.assigns) return;
+  if (!read.assigns) return LineFault::NONE;
   if (const Unread why = unread_fault(piece, read); why != Unread::NONE) return unread(why);
   static constexpr KeyAssignment NONE_PRESENT{};
   const KeyAssignment& now = strict.present ? (*strict.present)[read.number] : NONE_PRESENT;
@@ -230,15 +268,14 @@ void read_strictly(const ResolvedPath& path, long long line_number, std::string_
   if (!whole_or_kept(first, now.first) || !whole_or_kept(second, now.second)) {
     return unread(Unread::MALFORMED_KEY);
   }
-  table[read.number] = keys;
-  strict.sources[read.number] = {line_number, std::string(piece)};
+  assign(table, strict, read.number, keys, line_number, piece);
+  return LineFault::NONE;
 }
 
 // The whole text for tembo-apply: lines counted as an editor counts them,
 // a line longer than one piece named once and not read, and what a
 // Ctrl-Z hides named too.
-KeyTable read_strictly(DosTextReader& reader, const ResolvedPath& path, StrictReading& strict) {
-  KeyTable table{};
+ReadFault read_strictly(DosTextReader& reader, KeyTable& table, StrictReading& strict) {
   long long line_number = 1;
   std::string_view piece;
   std::string held;        // a piece kept while the reader looks further
@@ -260,24 +297,23 @@ KeyTable read_strictly(DosTextReader& reader, const ResolvedPath& path, StrictRe
     if (continues && !continued) {
       strict.unread.push_back({line_number, std::string(piece), Unread::TOO_LONG});
     } else if (!continued) {
-      read_strictly(path, line_number, piece, table, strict);
+      const LineFault fault = read_strictly(line_number, piece, table, strict);
+      if (fault != LineFault::NONE) return fault_at(fault, line_number, piece);
     }
     if (ended) ++line_number;
   }
-  if (reader.failed()) end_cannot_open(path.shown);
+  if (reader.failed()) return {LineFault::NONE, true};
   if (reader.text_after_ctrl_z()) strict.unread.push_back({line_number, std::string(), Unread::AFTER_CTRL_Z});
-  return table;
+  return {};
 }
 
 }  // namespace
 
-KeyTable read_definition_file(const ResolvedPath& path, StrictReading* strict) {
+ReadFault read_definition_file(const ResolvedPath& path, KeyTable& table, StrictReading* strict) {
+  table = KeyTable{};
   DosTextReader reader;
-  if (!reader.open(path.host)) {
-    end_cannot_open(path.shown);
-  }
-  if (strict) return read_strictly(reader, path, *strict);
-  KeyTable table{};
+  if (!reader.open(path.host)) return {LineFault::NONE, true};
+  if (strict) return read_strictly(reader, table, *strict);
   long long line_number = 0;  // a file of billions of lines must not overflow it
   std::string_view piece;
   while (reader.next_piece(DEFINITION_PIECE_BYTES, piece)) {
@@ -287,21 +323,27 @@ KeyTable read_definition_file(const ResolvedPath& path, StrictReading* strict) {
       piece.remove_prefix(BYTE_ORDER_MARK.size());
     }
     const DefinitionLine read = parse_definition_line(piece);
-    if (read.fault != LineFault::NONE) end_with_fault(path, read.fault, line_number, piece);
+    if (read.fault != LineFault::NONE) return fault_at(read.fault, line_number, piece);
     if (read.assigns) table[read.number] = read.keys;
   }
-  if (reader.failed()) {
-    // A table from part of the file would pass for the whole.
-    end_cannot_open(path.shown);
-  }
-  return table;
+  // A table from part of the file would pass for the whole.
+  if (reader.failed()) return {LineFault::NONE, true};
+  return {};
 }
 
-void convert_definition_file(const ResolvedPath& path) {
-  const KeyTable table = read_definition_file(path);
+Failure read_failure(const ResolvedPath& path, const ReadFault& fault) {
+  if (fault.unreadable) return cannot_open(path.shown);
+  return {std::string(line_fault_message(fault.fault)) + definition_place(path, fault.line_number, fault.line),
+          STATUS_ERROR};
+}
+
+std::optional<Failure> convert_definition_file(const ResolvedPath& path) {
+  KeyTable table;
+  if (const ReadFault fault = read_definition_file(path, table); fault.failed()) return read_failure(path, fault);
   write_output(encode_key_line(table));
   write_output("\n");
-  finish_output();
+  if (!flush_output()) return failed_output();
+  return std::nullopt;
 }
 
 }  // namespace tembo

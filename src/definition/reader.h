@@ -20,9 +20,13 @@ namespace tembo {
 // a line is at most this long.
 inline constexpr std::size_t DEFINITION_PIECE_BYTES = 512 - 1;  // one byte for the terminator
 
+// Why a line cannot be read, even loosely.
+enum class LineFault { NONE, FUNCTION_NUMBER, FIRST_KEY, SECOND_KEY };
+
 // Reads the definition file at `path` and writes its key line, and a line
-// end, to standard output. Ends the program on any error in the file.
-void convert_definition_file(const ResolvedPath& path);
+// end, to standard output; nothing when the file has an error, which is
+// returned.
+std::optional<Failure> convert_definition_file(const ResolvedPath& path);
 
 // Where a slot's keys were named: the line number and the line as read
 // (its line end included), of the last line that named it; line 0 for a
@@ -58,23 +62,54 @@ struct UnreadLine {
 // operation is listed. Lines are counted as an editor counts them: a line
 // longer than one piece is one line, named by its first piece, and none of
 // it is read.
+// A line that names an operation that an earlier line named with other
+// keys; `earlier` is the line number of the first that named it.
+struct RepeatedLine {
+  int number = 0;
+  long long earlier = 0;
+  std::string earlier_line;
+  long long line_number = 0;
+  std::string line;
+};
+
+// The header that tembo writes on the first line: the settings file's path
+// and its last write, "YY-MM-DD HH:MM:SS", when the text was written.
+struct DefinitionHeader {
+  std::string path;
+  std::string timestamp;
+};
+
 struct StrictReading {
   const KeyTable* present = nullptr;  // the settings file's keys now
   DefinitionSources sources;          // where each operation was named
   std::vector<UnreadLine> unread;     // in the order of the text
+  std::vector<RepeatedLine> repeated;  // in the order of the text
+  std::optional<DefinitionHeader> header;
 };
 
-// The table that the definition file fills. Ends the program with the
-// message and the place of the first faulty line, status 255. A UTF-8
+// Why a definition file gave no table: a line with a fault (the first),
+// or a file that could not be read to its end.
+struct ReadFault {
+  LineFault fault = LineFault::NONE;
+  bool unreadable = false;
+  long long line_number = 0;
+  std::string line;  // as read
+  bool failed() const { return unreadable || fault != LineFault::NONE; }
+};
+
+// Fills `table` from the definition file; on a fault, says which. A UTF-8
 // byte-order mark at the very start of the file is read as nothing.
-KeyTable read_definition_file(const ResolvedPath& path, StrictReading* strict = nullptr);
+ReadFault read_definition_file(const ResolvedPath& path, KeyTable& table, StrictReading* strict = nullptr);
+
+// The fault in tembo's words: the message and the place of the line, or
+// the file that cannot be read; status 255.
+Failure read_failure(const ResolvedPath& path, const ReadFault& fault);
 
 // The place of a line in a definition file as its messages show it:
 // "%s (%d) : %s", the line as read.
 Message definition_place(const ResolvedPath& path, long long line_number, std::string_view line);
 
 // What one line of a definition text holds.
-enum class LineFault { NONE, FUNCTION_NUMBER, FIRST_KEY, SECOND_KEY };
 
 struct DefinitionLine {
   LineFault fault = LineFault::NONE;

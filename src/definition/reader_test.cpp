@@ -82,10 +82,12 @@ TEST(DefinitionLine, ReadsLongTokensWhole) {
   EXPECT_EQ(line.keys.second, key(40 * 4 % 256 + 1, 8));
 }
 
-TEST(ReadDefinitionFileDeathTest, FileThatCannotBeOpened) {
-  EXPECT_EXIT(read_definition_file({"/NONEXISTENT/K.DEF", "/nonexistent/k.def"}),
-              ::testing::ExitedWithCode(255),
-              ::testing::Matcher<const std::string&>(std::string("\r\n/NONEXISTENT/K.DEF をオープンできません。\r\n")));
+TEST(ReadDefinitionFile, FileThatCannotBeOpened) {
+  const ResolvedPath path{"/NONEXISTENT/K.DEF", "/nonexistent/k.def"};
+  KeyTable table;
+  const ReadFault fault = read_definition_file(path, table);
+  EXPECT_TRUE(fault.unreadable);
+  EXPECT_EQ(read_failure(path, fault).message.bytes(), "\n/NONEXISTENT/K.DEF をオープンできません。\n");
 }
 
 }  // namespace

@@ -121,11 +121,15 @@ void write_definition_file(std::string_view shown_path, std::string_view timesta
 
 }  // namespace
 
-void convert_settings_file(const ResolvedPath& path) {
-  const std::string key_line = find_key_line(path).line;
+std::optional<Failure> convert_settings_file(const ResolvedPath& path) {
+  KeyLinePlace key_line;
+  if (const KeyLineSearch search = search_key_line(path.host, key_line); search != KeyLineSearch::FOUND) {
+    return key_line_failure(search, path.shown);
+  }
   const std::string timestamp = file_timestamp_text(path.host);
-  write_definition_file(path.shown, timestamp, decode_key_line(key_line));
-  finish_output();
+  write_definition_file(path.shown, timestamp, decode_key_line(key_line.line));
+  if (!flush_output()) return failed_output();
+  return std::nullopt;
 }
 
 }  // namespace tembo

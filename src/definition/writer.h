@@ -2,10 +2,12 @@
 // editable definition text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "keys/key_code.h"
+#include "platform/ending.h"
 #include "platform/file_time.h"
 #include "platform/message.h"
 #include "platform/path.h"
@@ -13,8 +15,8 @@
 namespace tembo {
 
 // Writes the definition text of the settings file at `path` to standard
-// output. Ends the program when the file has no usable key line.
-void convert_settings_file(const ResolvedPath& path);
+// output; nothing when the file has no usable key line, which is returned.
+std::optional<Failure> convert_settings_file(const ResolvedPath& path);
 
 // "yy-mm-dd hh:mm:ss": the year counted from 1900 (three digits from 2000
 // on), the second always even.

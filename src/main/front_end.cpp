@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "apply/transaction.h"
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
 #include "platform/host.h"
@@ -75,10 +76,19 @@ ResolvedPath resolve_existing_file(const char* argument, Showing showing, bool n
     end_program("\nワイルドカードは指定できません\n", STATUS_ERROR);
   }
   if (!is_readable_regular_file(path->host)) {
-    if (name_held && is_held_by_another_program(path->host)) end_held(path->shown);
+    if (name_held && is_held_by_another_program(path->host)) end_program(held_message(path->shown), STATUS_ERROR);
     end_program("\n" + user_text(path->shown) + " は存在しません。\n", STATUS_ERROR);
   }
   return std::move(*path);
+}
+
+ResolvedPath resolve_settings_file(const char* argument) {
+  // While another run replaces the file, it may have no name for a moment.
+  if (std::optional<ResolvedPath> path = resolve_path(argument, Showing::OWN_NAMES);
+      path && !is_readable_regular_file(path->host)) {
+    wait_while_locked(path->host);
+  }
+  return resolve_existing_file(argument, Showing::OWN_NAMES, true);
 }
 
 }  // namespace tembo

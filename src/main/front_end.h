@@ -40,4 +40,8 @@ CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std
 ResolvedPath resolve_existing_file(const char* argument, Showing showing = Showing::TEMBO,
                                    bool name_held = false);
 
+// The settings file that tembo-apply or tembo-edit writes, resolved and
+// checked as above; a missing one after any run that holds its lock.
+ResolvedPath resolve_settings_file(const char* argument);
+
 }  // namespace tembo

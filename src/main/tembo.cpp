@@ -26,14 +26,16 @@ int run_tembo(int argc, char** argv) {
   }
   const ResolvedPath path = resolve_existing_file(argv[1]);
   const std::string_view extension = path_extension(path.shown);
+  std::optional<Failure> failure;
   if (extension == ".SET") {
-    convert_settings_file(path);
+    failure = convert_settings_file(path);
   } else if (extension == ".DEF") {
-    convert_definition_file(path);
+    failure = convert_definition_file(path);
   } else {
     print_banner_and_usage();
     return STATUS_ERROR;
   }
+  if (failure) end_with(*failure);
   return 0;
 }
 

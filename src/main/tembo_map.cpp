@@ -33,9 +33,13 @@ int run_tembo_map(int argc, char** argv) {
   const std::string_view extension = path_extension(path.shown);
   KeyTable table;
   if (extension == ".SET") {
-    table = decode_key_line(find_key_line(path).line);
+    KeyLinePlace key_line;
+    const KeyLineSearch search = search_key_line(path.host, key_line);
+    if (search != KeyLineSearch::FOUND) end_with(key_line_failure(search, path.shown));
+    table = decode_key_line(key_line.line);
   } else if (extension == ".DEF") {
-    table = read_definition_file(path);
+    const ReadFault fault = read_definition_file(path, table);
+    if (fault.failed()) end_with(read_failure(path, fault));
   } else {
     print_map_banner_and_usage();
     return STATUS_ERROR;

@@ -14,9 +14,13 @@ void end_program(const Message& message, int status) {
   exit_process(status);
 }
 
-void end_cannot_open(std::string_view shown_path) {
-  end_program("\n" + user_text(shown_path) + " をオープンできません。\n", STATUS_ERROR);
+Failure cannot_open(std::string_view shown_path) {
+  return {"\n" + user_text(shown_path) + " をオープンできません。\n", STATUS_ERROR};
 }
+
+Failure failed_output() { return {"\n出力ファイルに書き込めません。\n", STATUS_ERROR}; }
+
+void end_with(const Failure& failure) { end_program(failure.message, failure.status); }
 
 Message unchanged_message(const Message& message) {
   return "\n" + message + std::string(SETTINGS_FILE_UNCHANGED) + "\n";
@@ -24,13 +28,13 @@ Message unchanged_message(const Message& message) {
 
 void end_unchanged(const Message& message) { end_program(unchanged_message(message), STATUS_ERROR); }
 
-void end_held(std::string_view shown_path) {
-  end_unchanged(user_text(shown_path) +
-                " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。");
+Message held_message(std::string_view shown_path) {
+  return unchanged_message(user_text(shown_path) +
+                           " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。");
 }
 
 void finish_output() {
-  if (!flush_output()) end_program("\n出力ファイルに書き込めません。\n", STATUS_ERROR);
+  if (!flush_output()) end_with(failed_output());
 }
 
 }  // namespace tembo

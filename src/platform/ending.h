@@ -13,6 +13,19 @@ inline constexpr int STATUS_ERROR = 255;
 // Status 1: the settings file has no usable key line.
 inline constexpr int STATUS_NO_KEY_LINE = 1;
 
+// A failure as a value: what to say, and the status to end with. Only a
+// program's main writes it and ends.
+struct Failure {
+  Message message;
+  int status = STATUS_ERROR;
+};
+
+// "%s をオープンできません。": a file that cannot be opened, or read to its end.
+Failure cannot_open(std::string_view shown_path);
+
+// Standard output failed: the result may be cut short.
+Failure failed_output();
+
 // What every failure of tembo-apply says last.
 inline constexpr std::string_view SETTINGS_FILE_UNCHANGED = "設定ファイルは変更していません。";
 
@@ -29,13 +42,11 @@ Message unchanged_message(const Message& message);
 // Whatever is buffered for standard output is dropped.
 [[noreturn]] void end_program(const Message& message, int status);
 
-// Ends the program for a file that cannot be opened, or read to its end:
-// "%s をオープンできません。", status 255.
-[[noreturn]] void end_cannot_open(std::string_view shown_path);
+// Writes the failure's message and ends with its status.
+[[noreturn]] void end_with(const Failure& failure);
 
-// Ends the program for a file that another program holds: "%s は他の
-// プログラムが使用中です。…", status 255.
-[[noreturn]] void end_held(std::string_view shown_path);
+// "%s は他のプログラムが使用中です。…": a file that another program holds.
+Message held_message(std::string_view shown_path);
 
 // Flushes standard output. When any write to it failed, the result may be
 // cut short: says so and ends the program with status 255.

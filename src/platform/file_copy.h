@@ -15,6 +15,11 @@ bool write_file_bytes(int handle, const char* data, std::size_t size);
 // `count` is -1. SHORT when fewer bytes are left.
 enum class CopyResult { DONE, READ_FAILED, WRITE_FAILED, SHORT };
 CopyResult copy_file_bytes(int from, int to, std::int64_t count);
+// Whether two open files hold the same bytes from where they stand to
+// their ends.
+enum class CompareResult { SAME, DIFFERENT, READ_FAILED };
+CompareResult compare_file_bytes(int a, int b);
+
 // Reads exactly `size` bytes, or fails.
 bool read_exactly(int from, char* data, std::size_t size);
 

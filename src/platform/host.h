@@ -117,6 +117,18 @@ bool may_write_file(const std::string& host_path);
 // it): not a directory, not immutable, not another's in a sticky directory.
 bool may_replace_entry(const std::string& host_path);
 
+// The temporary files that runs make beside `target` (POSIX .tembo-XXXXXX,
+// Windows TMBXXXX.TMP), as the file system spells them: a run killed
+// outright leaves them.
+std::vector<std::string> temporary_files_beside(const std::string& target);
+
+// How many bytes more the disk that holds `target` needs for `files` new
+// files of `bytes` each; 0 when they fit, or when the host cannot tell.
+std::uint64_t space_needed_beside(const std::string& target, std::uint64_t bytes, int files);
+
+// The command that lets the file be written again (chmod u+w, ATTRIB -R).
+std::string command_to_allow_writing(const std::string& host_path);
+
 // The path with each component as the file system keeps its long name (a
 // short 8.3 name typed on Windows names the same file, which keeps its long
 // name); as it is where there are no short names, and from the first

@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -201,14 +202,53 @@ std::string parent_directory(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+constexpr std::string_view TEMPORARY_PREFIX = ".tembo-";
+
 }  // namespace
 
+std::vector<std::string> temporary_files_beside(const std::string& target) {
+  const std::string directory = parent_directory(target);
+  std::vector<std::string> found;
+  if (DIR* listing = opendir(directory.c_str())) {
+    while (const dirent* entry = readdir(listing)) {
+      const std::string_view name = entry->d_name;
+      if (name.size() == TEMPORARY_PREFIX.size() + 6 && name.substr(0, TEMPORARY_PREFIX.size()) == TEMPORARY_PREFIX) {
+        found.push_back((directory == "/" ? "" : directory) + "/" + std::string(name));
+      }
+    }
+    closedir(listing);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::uint64_t space_needed_beside(const std::string& target, std::uint64_t bytes, int files) {
+  struct statvfs disk;
+  if (statvfs(parent_directory(target).c_str(), &disk) != 0) return 0;
+  const std::uint64_t block = disk.f_frsize != 0 ? disk.f_frsize : disk.f_bsize;
+  if (block == 0) return 0;
+  // Root may use the blocks kept back for it.
+  const std::uint64_t free_blocks = geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+  const std::uint64_t needed = static_cast<std::uint64_t>(files) * ((bytes + block - 1) / block);
+  return needed > free_blocks ? (needed - free_blocks) * block : 0;
+}
+
+std::string command_to_allow_writing(const std::string& host_path) {
+  std::string quoted = "'";
+  for (char byte : host_path) quoted += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
+  return "chmod u+w " + quoted + "'";
+}
+
 int create_file_beside(const std::string& target, std::string& temporary) {
-  std::string name = parent_directory(target) + "/.tembo-XXXXXX";
+  std::string name = parent_directory(target) + "/" + std::string(TEMPORARY_PREFIX) + "XXXXXX";
   const int fd = mkstemp(name.data());
   if (fd < 0) return -1;
   struct stat status;
-  if (stat(target.c_str(), &status) == 0) {
+  struct stat made;
+  // A file system without modes (FAT) gives every file the same: the new
+  // file has the target's permissions, as far as it has any.
+  const bool keeps_modes = fstat(fd, &made) == 0 && (made.st_mode & 07777) == 0600;
+  if (keeps_modes && stat(target.c_str(), &status) == 0) {
     // The new file must have the target's permissions, or not be made.
     if (fchmod(fd, status.st_mode & 07777) != 0) {
       ::close(fd);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,6 +52,21 @@ BOOL WINAPI move_file(LPCSTR from, LPCSTR to) {
     Sleep(TRY_PAUSE_MILLISECONDS);
     SetLastError(error);
   }
+}
+
+// Where the components of a full path begin: after "C:\" or after
+// "\\server\share\".
+std::size_t root_length(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return 3;
+  if (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/')) {
+    std::size_t at = 2;
+    for (int separators = 0; at < path.size() && separators < 2; ++at) {
+      if (path[at] == '\\' || path[at] == '/') ++separators;
+      else if (is_double_byte_at(path, at)) ++at;
+    }
+    return at;
+  }
+  return 0;
 }
 
 // The directory that holds `path` with its separator at the end, as
@@ -292,6 +309,37 @@ long read_bytes(int handle, char* buffer, std::size_t size) {
 void close_file(int handle) { _close(handle); }
 
 
+std::vector<std::string> temporary_files_beside(const std::string& target) {
+  const std::string directory = directory_with_separator(target);
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = FindFirstFileA((directory + "tmb*.tmp").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) found.push_back(directory + entry.cFileName);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::uint64_t space_needed_beside(const std::string& target, std::uint64_t bytes, int files) {
+  // GetDiskFreeSpaceA takes the root of a drive or share on every Windows
+  // from 95 on; beyond 2 GB Windows 95 reports 2 GB, which is room enough.
+  const std::size_t root = root_length(target);
+  if (root == 0) return 0;
+  std::string volume = target.substr(0, root);
+  if (volume.back() != '\\' && volume.back() != '/') volume += '\\';
+  DWORD sectors = 0, sector_bytes = 0, free_clusters = 0, clusters = 0;
+  if (!GetDiskFreeSpaceA(volume.c_str(), &sectors, &sector_bytes, &free_clusters, &clusters)) return 0;
+  const std::uint64_t cluster = static_cast<std::uint64_t>(sectors) * sector_bytes;
+  if (cluster == 0) return 0;
+  const std::uint64_t needed = static_cast<std::uint64_t>(files) * ((bytes + cluster - 1) / cluster);
+  return needed > free_clusters ? (needed - free_clusters) * cluster : 0;
+}
+
+std::string command_to_allow_writing(const std::string& host_path) { return "ATTRIB -R \"" + host_path + "\""; }
+
 int create_file_beside(const std::string& target, std::string& temporary) {
   char name[MAX_PATH];
   if (!has_room_for_temporary_names(target) ||
@@ -442,25 +490,6 @@ bool may_replace_entry(const std::string& host_path) {
   }
   return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
-
-namespace {
-
-// Where the components of a full path begin: after "C:\" or after
-// "\\server\share\".
-std::size_t root_length(const std::string& path) {
-  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return 3;
-  if (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/')) {
-    std::size_t at = 2;
-    for (int separators = 0; at < path.size() && separators < 2; ++at) {
-      if (path[at] == '\\' || path[at] == '/') ++separators;
-      else if (is_double_byte_at(path, at)) ++at;
-    }
-    return at;
-  }
-  return 0;
-}
-
-}  // namespace
 
 std::string long_name_path(const std::string& host_path) {
   // Each component as the directory holds it: FindFirstFileA gives the long

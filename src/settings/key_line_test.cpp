@@ -71,11 +71,12 @@ TEST(KeyLine, DecodingAndEncodingGivesTheDigitsInSmallLetters) {
   EXPECT_EQ(encode_key_line(decode_key_line(TAG + digits)), TAG + lower);
 }
 
-// find_key_line on a scratch settings file; its errors end the program and
-// are covered by the end-to-end tests.
+// The key line found in a scratch settings file.
 std::string key_line_of(const std::string& bytes) {
   const ScratchFile file(bytes);
-  return find_key_line({file.path(), file.path()}).line;
+  KeyLinePlace place;
+  EXPECT_EQ(search_key_line(file.path(), place), KeyLineSearch::FOUND);
+  return place.line;
 }
 
 TEST(FindKeyLine, TakesTheFirstKeyLine) {
@@ -88,10 +89,23 @@ TEST(FindKeyLine, TakesTheFirstKeyLine) {
   EXPECT_EQ(key_line_of(std::string(3000, 'x') + "\n" + first + "\x1A" "junk"), first);
 }
 
-TEST(FindKeyLineDeathTest, FileThatCannotBeOpened) {
-  EXPECT_EXIT(find_key_line({"/NONEXISTENT/K.SET", "/nonexistent/k.set"}),
-              ::testing::ExitedWithCode(255),
-              ::testing::Matcher<const std::string&>(std::string("\r\n/NONEXISTENT/K.SET をオープンできません。\r\n")));
+TEST(FindKeyLine, SaysWhyInTembosWords) {
+  KeyLinePlace place;
+  EXPECT_EQ(search_key_line("/nonexistent/k.set", place), KeyLineSearch::CANNOT_OPEN);
+  const struct {
+    KeyLineSearch search;
+    int status;
+    const char* message;
+  } cases[] = {
+      {KeyLineSearch::CANNOT_OPEN, 255, "\n/K.SET をオープンできません。\n"},
+      {KeyLineSearch::MISSING, 1, "\n/K.SET にはキー定義行(キー=..)がありません。\n"},
+      {KeyLineSearch::MALFORMED, 1, "\n「キー=」定義行が正しくありません。\n"},
+  };
+  for (const auto& c : cases) {
+    const Failure failure = key_line_failure(c.search, "/K.SET");
+    EXPECT_EQ(failure.status, c.status);
+    EXPECT_EQ(failure.message.bytes(), c.message);
+  }
 }
 
 }  // namespace

@@ -5,19 +5,14 @@
 
 namespace tembo {
 
-namespace {
-
-[[noreturn]] void end_without_key_line(KeyLineSearch search, std::string_view shown_path) {
-  if (search == KeyLineSearch::CANNOT_OPEN) end_cannot_open(shown_path);
+Failure key_line_failure(KeyLineSearch search, std::string_view shown_path) {
+  if (search == KeyLineSearch::CANNOT_OPEN) return cannot_open(shown_path);
   if (search == KeyLineSearch::MISSING) {
-    end_program("\n" + user_text(shown_path) + " にはキー定義行(" + std::string(KEY_LINE_TAG) +
-                    "..)がありません。\n",
-                STATUS_NO_KEY_LINE);
+    return {"\n" + user_text(shown_path) + " にはキー定義行(" + std::string(KEY_LINE_TAG) + "..)がありません。\n",
+            STATUS_NO_KEY_LINE};
   }
-  end_program("\n「" + std::string(KEY_LINE_TAG) + "」定義行が正しくありません。\n", STATUS_NO_KEY_LINE);
+  return {"\n「" + std::string(KEY_LINE_TAG) + "」定義行が正しくありません。\n", STATUS_NO_KEY_LINE};
 }
-
-}  // namespace
 
 KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place) {
   std::string_view piece;
@@ -38,19 +33,5 @@ KeyLineSearch search_key_line(const std::string& host_path, KeyLinePlace& place)
   return search_key_line(reader, place);
 }
 
-KeyLinePlace find_key_line(DosTextReader& reader, std::string_view shown_path) {
-  KeyLinePlace place;
-  const KeyLineSearch search = search_key_line(reader, place);
-  // Closed before the program may end, so that the file can be removed.
-  reader.close();
-  if (search != KeyLineSearch::FOUND) end_without_key_line(search, shown_path);
-  return place;
-}
-
-KeyLinePlace find_key_line(const ResolvedPath& path) {
-  DosTextReader reader;
-  if (!reader.open(path.host)) end_cannot_open(path.shown);
-  return find_key_line(reader, path.shown);
-}
 
 }  // namespace tembo

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dos_reader.h"
+#include "platform/ending.h"
 #include "platform/path.h"
 
 namespace tembo {
@@ -32,10 +33,9 @@ KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place);
 // The same in the file at `host_path`, closed again whatever it finds.
 KeyLineSearch search_key_line(const std::string& host_path, KeyLinePlace& place);
 
-// The first key line of the settings file, found as above; ends the program
-// when the file cannot be read (status 255) or has no usable key line
-// (status 1), with tembo's messages naming `shown_path`.
-KeyLinePlace find_key_line(const ResolvedPath& path);
-KeyLinePlace find_key_line(DosTextReader& reader, std::string_view shown_path);
+// Why a search found no key line, in tembo's words naming `shown_path`:
+// status 255 for a file that cannot be read, 1 for one without a usable
+// key line.
+Failure key_line_failure(KeyLineSearch search, std::string_view shown_path);
 
 }  // namespace tembo

@@ -1,4 +1,4 @@
-#include "settings/apply.h"
+#include "apply/transaction.h"
 
 #include <gtest/gtest.h>
 

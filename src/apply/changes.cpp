@@ -1,4 +1,4 @@
-#include "settings/changes.h"
+#include "apply/changes.h"
 
 #include "keys/catalogue.h"
 #include "keys/notation.h"

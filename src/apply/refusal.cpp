@@ -1,0 +1,153 @@
+#include "apply/refusal.h"
+
+#include "platform/host.h"
+#include "settings/key_line.h"
+
+namespace tembo {
+
+namespace {
+
+std::string with_line_end(std::string line) {
+  if (line.empty() || line.back() != '\n') line += '\n';
+  return line;
+}
+
+Message places_of(const Refused& refused) {
+  Message text;
+  const ResolvedPath file{refused.file, std::string()};
+  for (const Place& place : refused.places) {
+    text += definition_place(file, place.line_number, with_line_end(place.line));
+  }
+  return text;
+}
+
+std::string_view unread_reason(Unread why) {
+  switch (why) {
+    case Unread::NOT_AN_OPERATION: return "  （機能番号は半角数字の 1～224 で書いてください）\n";
+    case Unread::TEXT_AFTER_KEYS: return "  （第２キーの後ろに書けるのは ; で始まるコメントだけです）\n";
+    case Unread::LONE_CR: return "  （改行が CR だけです。改行は CR LF にしてください）\n";
+    case Unread::TOO_LONG: return "  （１行が 511 バイトを超えています）\n";
+    case Unread::MALFORMED_KEY: return "  （キーは凡例のとおりに書いてください。余分な文字や閉じていない [ があります）\n";
+    case Unread::AFTER_CTRL_Z: return "  （Ctrl-Z（1AH）の後ろは読まれません。Ctrl-Z を消してください）\n";
+    case Unread::NONE: break;
+  }
+  return "";
+}
+
+Message unread_lines(const Refused& refused) {
+  Message message = unchanged_message("機能を指定していない行があります。");
+  const ResolvedPath file{refused.file, std::string()};
+  for (const Place& place : refused.places) {
+    message += definition_place(file, place.line_number, with_line_end(place.line));
+    message += std::string(unread_reason(place.why));
+  }
+  return message;
+}
+
+Message unusable_keys(const Refused& refused) {
+  Message message =
+      unchanged_message("押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。");
+  if (!refused.places.empty() && refused.places.front().line_number == 0) {
+    message += user_text(refused.file) + " :\n";
+    for (const Place& place : refused.places) message += place.line;
+    return message;
+  }
+  return message + places_of(refused);
+}
+
+Message lock_held(const Refused& refused) {
+  const Message start = user_text(refused.file) +
+                        " は別の tembo-apply が書き換えています。終わってから、もう一度実行してください。";
+  if (refused.more.size() == 1) {
+    return unchanged_message(start + "実行中のものがなければ、" + user_text(refused.more.front()) + " を削除してください。");
+  }
+  Message message = start + "実行中のものがなければ、次のファイルは途中で終わった実行が残したものです。" +
+                    user_text(refused.file) + " が元のとおりあることを確かめてから、削除してください。\n";
+  for (const std::string& left : refused.more) message += "  " + user_text(left) + "\n";
+  return unchanged_message(message);
+}
+
+Message not_restored(const Refused& refused) {
+  const std::string& moved_aside = refused.more.at(0);
+  const std::string& temporary = refused.more.at(1);
+  return "\n" + user_text(refused.file) + " を置き換えられず、元に戻せませんでした。元の内容は " +
+         (moved_aside.empty() ? user_text(refused.other)
+                              : user_text(moved_aside) + " と " + user_text(refused.other)) +
+         "、新しい内容は " + user_text(temporary) + " にあります。\n";
+}
+
+Message message_of(const Refused& refused) {
+  const Message file = user_text(refused.file);
+  const Message other = user_text(refused.other);
+  switch (refused.kind) {
+    case Refusal::NONE: break;
+    case Refusal::CANNOT_OPEN: return cannot_open(refused.file).message;
+    case Refusal::NO_KEY_LINE: return key_line_failure(refused.search, refused.file).message;
+    case Refusal::LINE_FAULT: {
+      const Place& place = refused.places.front();
+      return read_failure({refused.file, std::string()}, {refused.fault, false, place.line_number, place.line})
+          .message;
+    }
+    case Refusal::NOT_A_KEY_LINE_FILE:
+      return "\n" + file + " の１行目はキー定義行（" + std::string(KEY_LINE_TAG) + "と16進数1792桁）ではありません。\n";
+    case Refusal::UNREAD_LINES: return unread_lines(refused);
+    case Refusal::UNUSABLE_KEYS: return unusable_keys(refused);
+    case Refusal::REPEATED: return unchanged_message("同じ機能を違うキーで定義している行があります。") + places_of(refused);
+    case Refusal::CONFLICT: {
+      Message message = unchanged_message(
+          file + " は、編集している間に別のプログラムが書き換えました。次の機能は、編集したキーと今のキーが違います。");
+      for (const Place& place : refused.places) message += place.line;
+      return message;
+    }
+    case Refusal::CHANGED_SINCE_TEXT:
+      return unchanged_message(file + " は " + other + " の " + refused.more.at(0) + " の内容から作られたテキストですが、" +
+                               other + " はその後 " + refused.more.at(1) +
+                               " に書き換えられています。このまま書き込むと、その変更を元に戻すことがあります。"
+                               "今の内容から tembo で定義ファイルを作り直してください。"
+                               "それでもこのまま書き込むには、１行目の見出しを削除してください。");
+    case Refusal::BACKUP_IN_THE_WAY: return "\n" + file + " はバックアップファイルと同じ名前です。\n";
+    case Refusal::ANOTHER_FILE:
+      return unchanged_message(file + " は、名前の上でたどった " + other +
+                               " とは別のファイルです。シンボリックリンクのディレクトリの後に .. を書かずに指定してください。");
+    case Refusal::NOT_A_SETTINGS_FILE:
+      return unchanged_message(file + " が指すファイル " + other + " は設定ファイル（*.SET）ではありません。");
+    case Refusal::LOCK_HELD: return lock_held(refused);
+    case Refusal::NOT_WRITABLE: return unchanged_message(file + " には書き込みが許可されていません。");
+    case Refusal::HELD: return held_message(refused.file);
+    case Refusal::CANNOT_REPLACE: return unchanged_message(file + " を置き換えられません。");
+    case Refusal::CANNOT_CREATE: return unchanged_message("一時ファイルを作成できません。");
+    case Refusal::NO_ROOM:
+      return unchanged_message(file + " のあるディスクに空きが足りません（あと " + refused.more.at(0) +
+                               " バイト必要です）。");
+    case Refusal::BACKUP_NOT_MADE: return unchanged_message("バックアップファイル " + file + " を作成できません。");
+    case Refusal::BACKUP_READ_ONLY:
+      return unchanged_message("バックアップファイル " + file +
+                               " は読み取り専用です。残しておくなら、別の名前に変えてください。書き換えてよければ、" +
+                               user_text(command_to_allow_writing(refused.other)) +
+                               " で書き込みを許可してから、もう一度実行してください。");
+    case Refusal::CANNOT_WRITE: return unchanged_message("一時ファイルに書き込めません。");
+    case Refusal::CHANGED: return unchanged_message(file + " は読み込んだ後で変更されています。");
+    case Refusal::NOT_RESTORED: return not_restored(refused);
+  }
+  return Message();
+}
+
+}  // namespace
+
+Failure failure_of(const Refused& refused) {
+  const int status = refused.kind == Refusal::NO_KEY_LINE ? key_line_failure(refused.search, refused.file).status
+                                                          : STATUS_ERROR;
+  return {message_of(refused), status};
+}
+
+bool about_the_text(const Refused& refused) {
+  switch (refused.kind) {
+    case Refusal::LINE_FAULT:
+    case Refusal::UNREAD_LINES:
+    case Refusal::UNUSABLE_KEYS:
+    case Refusal::REPEATED: return true;
+    default: return false;
+  }
+}
+
+}  // namespace tembo

@@ -1,0 +1,69 @@
+// Why a run of tembo-apply or tembo-edit writes nothing: the kinds, what
+// each names, and their messages, in one table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "definition/reader.h"
+#include "platform/ending.h"
+#include "settings/settings_file.h"
+
+namespace tembo {
+
+// What each kind names: `file` first, `other` second, then `more`.
+enum class Refusal {
+  NONE,
+  CANNOT_OPEN,           // file: cannot be opened or read to its end
+  NO_KEY_LINE,           // file, search: the settings file has no usable key line (status 1)
+  LINE_FAULT,            // file, fault, places[0]: a line that tembo cannot read either
+  NOT_A_KEY_LINE_FILE,   // file: its first line is no key line
+  UNREAD_LINES,          // file, places (each with why): lines that name no operation
+  UNUSABLE_KEYS,         // file, places: keys that cannot be pressed (lines of a text, or
+                         // for a key-line file prepared lines, line_number 0)
+  REPEATED,              // file, places in pairs (earlier, later): one operation, other keys
+  CONFLICT,              // file (the settings file), places: operations that the user and
+                         // another program both changed (prepared lines)
+  CHANGED_SINCE_TEXT,    // file (keys), other (settings), more: the text's time, the file's
+  BACKUP_IN_THE_WAY,     // file: has the backup's name
+  ANOTHER_FILE,          // file (as typed), other (as resolved)
+  NOT_A_SETTINGS_FILE,   // file (as named), other (the file it leads to)
+  LOCK_HELD,             // file (settings), more: the lock and the copies a run left
+  NOT_WRITABLE,          // file
+  HELD,                  // file: another program holds it (Windows)
+  CANNOT_REPLACE,        // file
+  CANNOT_CREATE,         // a temporary file beside the settings file
+  NO_ROOM,               // file (settings), more: the bytes needed
+  BACKUP_NOT_MADE,       // file (backup)
+  BACKUP_READ_ONLY,      // file (backup, shown), other (its host path)
+  CANNOT_WRITE,          // a temporary file
+  CHANGED,               // file: changed since the run read it
+  NOT_RESTORED,          // file (settings), other (backup), more: old content's name, new content's
+};
+
+// A line of a text as a refusal shows it: its number and the line as read
+// (its line end included); why, for a line that names no operation.
+struct Place {
+  long long line_number = 0;
+  std::string line;
+  Unread why = Unread::NONE;
+};
+
+struct Refused {
+  Refusal kind = Refusal::NONE;
+  std::string file;
+  std::string other;
+  std::vector<std::string> more;
+  std::vector<Place> places;
+  KeyLineSearch search = KeyLineSearch::FOUND;
+  LineFault fault = LineFault::NONE;
+  explicit operator bool() const { return kind != Refusal::NONE; }
+};
+
+// The refusal as the user reads it, and its status.
+Failure failure_of(const Refused& refused);
+
+// True when the refusal is about lines of the text, which an edit can mend.
+bool about_the_text(const Refused& refused);
+
+}  // namespace tembo

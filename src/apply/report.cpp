@@ -1,0 +1,38 @@
+#include "apply/report.h"
+
+#include <string>
+
+#include "apply/changes.h"
+
+namespace tembo {
+
+Message no_change_message(const ApplyFiles& files) {
+  return "\n" + user_text(files.settings.shown) + " のキー定義は変わりません。何も書き込んでいません。\n";
+}
+
+Message change_report(const Applied& applied, std::string_view count_text) {
+  std::string report = "\n";
+  for (int number : applied.changed) report += change_line(applied.present, applied.wanted, number);
+  report += '\n';
+  report += std::to_string(applied.changed.size());
+  report += count_text;
+  return report;
+}
+
+Message replaced_message(const ApplyFiles& files, const Applied& applied) {
+  Message report = change_report(applied, CHANGES_MADE) + "\n";
+  if (files.through_link) report += user_text(files.named.shown) + " のリンク先 ";
+  report += user_text(files.settings.shown) + " のキー定義行を置き換えました。（バックアップ: " +
+            user_text(files.backup.shown) + "）\n";
+  if (applied.names > 1) {
+    report += "\n" + user_text(files.settings.shown) + " には他の名前（ハードリンク）が " +
+              std::to_string(applied.names - 1) + " 個あります。それらの名前では元のキー定義のままです。\n";
+  }
+  if (!applied.on_disk) {
+    report += "\nただし、システムはディレクトリの変更がディスクに書き込まれたことを確かめられませんでした。"
+              "すぐに電源が切れると、元の設定ファイルに戻ることがあります。\n";
+  }
+  return report;
+}
+
+}  // namespace tembo

@@ -1,0 +1,25 @@
+// What a run of tembo-apply or tembo-edit did, in the user's words.
+#pragma once
+
+#include <string_view>
+
+#include "apply/transaction.h"
+#include "platform/message.h"
+
+namespace tembo {
+
+// "%s のキー定義は変わりません。何も書き込んでいません。"
+Message no_change_message(const ApplyFiles& files);
+
+// The changes, one line each, and their count followed by `count_text`.
+Message change_report(const Applied& applied, std::string_view count_text);
+
+inline constexpr std::string_view CHANGES_MADE = " 件のキー定義を変更しました。\n";
+inline constexpr std::string_view CHANGES_PLANNED = " 件のキー定義が変わります。\n";
+inline constexpr std::string_view CHANGES_NOT_WRITTEN = " 件のキー定義が変わります。（-n: 何も書き込んでいません）\n";
+
+// The changes made, what was replaced and where the backup is, the other
+// names of the file, and a doubt about the disk.
+Message replaced_message(const ApplyFiles& files, const Applied& applied);
+
+}  // namespace tembo

@@ -1,0 +1,507 @@
+#include "apply/transaction.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "apply/changes.h"
+#include "definition/writer.h"
+#include "platform/ascii.h"
+#include "platform/dos_reader.h"
+#include "platform/file_copy.h"
+#include "platform/host.h"
+#include "settings/key_line.h"
+#include "settings/settings_file.h"
+
+namespace tembo {
+
+namespace {
+
+constexpr int LOCK_POLL_MILLISECONDS = 50;
+
+Refused refusal(Refusal kind, std::string file = std::string(), std::string other = std::string()) {
+  Refused refused;
+  refused.kind = kind;
+  refused.file = std::move(file);
+  refused.other = std::move(other);
+  return refused;
+}
+
+// An interrupt waits while the files of a step are made and listed.
+struct InterruptsHeld {
+  InterruptsHeld() { hold_interrupts(); }
+  ~InterruptsHeld() { release_interrupts(); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
+// The files that a run makes beside the settings file: each goes when the
+// run ends, unless it has become another file or must stay.
+class RunFiles {
+ public:
+  RunFiles() = default;
+  RunFiles(const RunFiles&) = delete;
+  RunFiles& operator=(const RunFiles&) = delete;
+  ~RunFiles() {
+    for (auto at = made_.rbegin(); at != made_.rend(); ++at) {
+      remove_file(*at);
+      keep_at_exit(*at);
+    }
+  }
+  // A new file beside the settings file, or -1.
+  int create_beside(const std::string& settings, std::string& path) {
+    const InterruptsHeld held;
+    const int handle = create_file_beside(settings, path);
+    if (handle >= 0) listed(path);
+    return handle;
+  }
+  // The lock, or -1 with `taken` true when it is held.
+  int create_lock(const std::string& lock, bool& taken) {
+    const InterruptsHeld held;
+    const int handle = create_new_file(lock, taken);
+    if (handle >= 0) listed(lock);
+    return handle;
+  }
+  // The file is no longer the run's to remove.
+  void keep(const std::string& path) {
+    keep_at_exit(path);
+    made_.erase(std::remove(made_.begin(), made_.end(), path), made_.end());
+  }
+
+ private:
+  void listed(const std::string& path) {
+    remove_at_exit(path);
+    made_.push_back(path);
+  }
+  std::vector<std::string> made_;
+};
+
+enum class LockState { TAKEN, FREE, NOT_POSSIBLE };
+
+Refused lock_held(const ApplyFiles& files, const std::string& lock) {
+  Refused refused = refusal(Refusal::LOCK_HELD, files.settings.shown);
+  refused.more.push_back(lock);
+  for (const std::string& left : temporary_files_beside(files.settings.host)) refused.more.push_back(left);
+  return refused;
+}
+
+// The run's turn. A real run takes the lock, waiting for a run that holds
+// it; a dry run waits as long and takes nothing. NOT_POSSIBLE, for both,
+// where the lock cannot be made or removed again (its name taken by a
+// directory, say): the settings file cannot be replaced there either.
+Refused take_turn(const ApplyFiles& files, bool dry_run, RunFiles& made, LockState& state) {
+  const std::string lock = lock_path(files.settings.host);
+  state = LockState::NOT_POSSIBLE;
+  if (!may_replace_entry(lock)) return Refused();
+  for (int waited = 0;; waited += LOCK_POLL_MILLISECONDS) {
+    bool taken = false;
+    if (dry_run) {
+      FileStamp stamp;
+      taken = stamp_of_entry(lock, stamp);
+      if (!taken) {
+        state = may_create_beside(files.settings.host) ? LockState::FREE : LockState::NOT_POSSIBLE;
+        return Refused();
+      }
+    } else if (const int handle = made.create_lock(lock, taken); handle >= 0) {
+      close_file(handle);
+      state = LockState::TAKEN;
+      return Refused();
+    } else if (!taken) {
+      return Refused();
+    }
+    if (waited >= LOCK_WAIT_MILLISECONDS) return lock_held(files, lock);
+    pause_milliseconds(LOCK_POLL_MILLISECONDS);
+  }
+}
+
+// The full path is made by name, so "link/.." is the directory that holds
+// the link; the system takes it to the link's parent instead. The file
+// that tembo-apply reads or writes must be the one that the user named.
+Refused another_file(const std::string& typed, const ResolvedPath& resolved) {
+  FileStamp named;
+  FileStamp found;
+  if (!typed.empty() && stamp_of_file(resolved.host, found) &&
+      (!stamp_of_file(typed, named) || !same_file(named, found))) {
+    return refusal(Refusal::ANOTHER_FILE, typed, resolved.shown);
+  }
+  return Refused();
+}
+
+// The backup must never take the place of the file it backs up, nor of the
+// file the keys come from: compared as the file system names files (without
+// case where it folds case) and as files (a link, another spelling).
+Refused backup_in_the_way(const ApplyFiles& files) {
+  FileStamp backup_file;
+  const bool exists = stamp_of_entry(files.backup.host, backup_file);
+  for (const ResolvedPath* file : {&files.settings, &files.keys}) {
+    FileStamp stamp;
+    if (files.backup.shown == file->shown ||
+        (exists && stamp_of_file(file->host, stamp) && same_file(stamp, backup_file))) {
+      return refusal(Refusal::BACKUP_IN_THE_WAY, file->shown);
+    }
+  }
+  return Refused();
+}
+
+// The settings file's key line, and the stamp of the file it was read from.
+struct SettingsScan {
+  KeyLinePlace key_line;
+  FileStamp stamp;
+};
+
+Refused scan_settings(const ResolvedPath& settings, SettingsScan& scan) {
+  DosTextReader reader;
+  if (!reader.open(settings.host) || !stamp_of_open_file(reader.handle(), scan.stamp)) {
+    return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  }
+  const KeyLineSearch search = search_key_line(reader, scan.key_line);
+  if (search == KeyLineSearch::CANNOT_OPEN) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (search != KeyLineSearch::FOUND) {
+    Refused refused = refusal(Refusal::NO_KEY_LINE, settings.shown);
+    refused.search = search;
+    return refused;
+  }
+  return Refused();
+}
+
+// The first line of a key-line file, such as tembo writes from a definition
+// file: it must be a key line, ended by a line end or the end of the file.
+Refused read_new_key_line(const ResolvedPath& file, std::string& key_line) {
+  DosTextReader reader;
+  if (!reader.open(file.host)) return refusal(Refusal::CANNOT_OPEN, file.shown);
+  // One byte more than a key line and its line end, to see a longer line.
+  std::string_view line;
+  bool ended = false;
+  if (reader.next_piece(KEY_LINE_BYTES + 2, line) && line.back() == '\n') {
+    line.remove_suffix(1);
+    ended = true;
+  }
+  std::string_view rest;
+  if (!is_key_line(line) || (!ended && reader.next_piece(2, rest)) || reader.failed()) {
+    return refusal(Refusal::NOT_A_KEY_LINE_FILE, file.shown);
+  }
+  key_line = line;
+  return Refused();
+}
+
+// The keys that the second file asks for, and, for a key-line file, its key
+// line as given.
+struct WantedKeys {
+  KeyTable table{};
+  std::string key_line;
+  StrictReading reading;
+  bool text = false;  // a definition text, not a key-line file
+};
+
+Refused text_refusal(const ResolvedPath& file, const StrictReading& reading) {
+  if (!reading.unread.empty()) {
+    Refused refused = refusal(Refusal::UNREAD_LINES, file.shown);
+    for (const UnreadLine& line : reading.unread) refused.places.push_back({line.line_number, line.line, line.why});
+    return refused;
+  }
+  if (!reading.repeated.empty()) {
+    Refused refused = refusal(Refusal::REPEATED, file.shown);
+    for (const RepeatedLine& line : reading.repeated) {
+      refused.places.push_back({line.earlier, line.earlier_line});
+      refused.places.push_back({line.line_number, line.line});
+    }
+    return refused;
+  }
+  return Refused();
+}
+
+// Reads the new keys, and plans them onto `present`.
+Refused read_wanted(const ApplyRequest& request, const KeyTable& present, WantedKeys& wanted) {
+  const ResolvedPath& file = request.files.keys;
+  if (path_extension(file.shown) != ".DEF") {
+    if (Refused refused = read_new_key_line(file, wanted.key_line)) return refused;
+    wanted.table = decode_key_line(wanted.key_line);
+    return Refused();
+  }
+  wanted.text = true;
+  StrictReading& reading = wanted.reading;
+  // The text's own lines are read against the keys it was written with.
+  const KeyTable& written = request.given ? *request.given : present;
+  reading.present = &written;
+  KeyTable read{};
+  if (const ReadFault fault = read_definition_file(file, read, &reading); fault.failed()) {
+    if (fault.unreadable) return refusal(Refusal::CANNOT_OPEN, file.shown);
+    Refused refused = refusal(Refusal::LINE_FAULT, file.shown);
+    refused.fault = fault.fault;
+    refused.places.push_back({fault.line_number, fault.line});
+    return refused;
+  }
+  if (Refused refused = text_refusal(file, reading)) return refused;
+  // An operation that the text does not name keeps its keys; in an edit,
+  // so does one whose line the user left as it was given.
+  NamedSlots named{};
+  for (int number = 1; number <= FUNCTION_COUNT; ++number) {
+    named[number] = reading.sources[number].line_number != 0 && !(request.given && read[number] == written[number]);
+  }
+  wanted.table = merge_keys(present, read, named);
+  if (!request.given) return Refused();
+  // What the user changed and another program changed too, otherwise: the
+  // keys now, then the user's.
+  Refused conflict = refusal(Refusal::CONFLICT, request.files.settings.shown);
+  for (int number = 1; number <= FUNCTION_COUNT; ++number) {
+    if (named[number] && !(present[number] == written[number]) && !(present[number] == read[number])) {
+      conflict.places.push_back({0, change_line(present, read, number)});
+    }
+  }
+  return conflict.places.empty() ? Refused() : conflict;
+}
+
+// Keys that cannot be pressed, named by the lines of a text or the
+// operations of a key-line file.
+Refused unusable_keys(const ResolvedPath& file, const KeyTable& present, const WantedKeys& wanted) {
+  const std::vector<int> refused_numbers = refused_operations(present, wanted.table);
+  if (refused_numbers.empty()) return Refused();
+  Refused refused = refusal(Refusal::UNUSABLE_KEYS, file.shown);
+  for (int number : refused_numbers) {
+    if (wanted.text) {
+      const DefinitionSource& source = wanted.reading.sources[number];
+      refused.places.push_back({source.line_number, source.line});
+    } else {
+      refused.places.push_back({0, refused_keys_line(present, wanted.table, number)});
+    }
+  }
+  // In the order of the text; a line names one operation.
+  std::stable_sort(refused.places.begin(), refused.places.end(),
+                   [](const Place& a, const Place& b) { return a.line_number < b.line_number; });
+  return refused;
+}
+
+// A whole text that tembo wrote from this settings file, which has been
+// written since: its lines may undo what was written meanwhile.
+Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
+  if (request.given || !wanted.text || !wanted.reading.header) return Refused();
+  const DefinitionHeader& header = *wanted.reading.header;
+  const std::string from = upper_case_bytes(header.path);
+  if (from != upper_case_bytes(request.files.named.shown) && from != upper_case_bytes(request.files.settings.shown)) {
+    return Refused();
+  }
+  const std::string now = file_timestamp_text(request.files.settings.host);
+  if (header.timestamp == now) return Refused();
+  Refused refused = refusal(Refusal::CHANGED_SINCE_TEXT, request.files.keys.shown, request.files.settings.shown);
+  refused.more = {header.timestamp, now};
+  return refused;
+}
+
+// The checks of what a replacement needs, the same for a dry run: nothing
+// is written.
+Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t size) {
+  const ResolvedPath& settings = files.settings;
+  const ResolvedPath& backup = files.backup;
+  if (!may_write_file(settings.host)) return refusal(Refusal::NOT_WRITABLE, settings.shown);
+  for (const ResolvedPath* file : {&settings, &backup}) {
+    if (is_held_by_another_program(file->host)) return refusal(Refusal::HELD, file->shown);
+  }
+  if (!may_replace_entry(settings.host)) return refusal(Refusal::CANNOT_REPLACE, settings.shown);
+  if (!may_create_beside(settings.host) || lock == LockState::NOT_POSSIBLE) return refusal(Refusal::CANNOT_CREATE);
+  if (!may_replace_entry(backup.host)) return refusal(Refusal::BACKUP_NOT_MADE, backup.shown);
+  // An older backup that the user made read-only is theirs to keep.
+  if (FileStamp older; stamp_of_entry(backup.host, older) && !may_write_file(backup.host)) {
+    return refusal(Refusal::BACKUP_READ_ONLY, backup.shown, backup.host);
+  }
+  // The copy and the new file, each as large as the settings file.
+  if (const std::uint64_t needed = space_needed_beside(settings.host, static_cast<std::uint64_t>(size), 2);
+      needed != 0) {
+    Refused refused = refusal(Refusal::NO_ROOM, settings.shown);
+    refused.more.push_back(std::to_string(needed));
+    return refused;
+  }
+  return Refused();
+}
+
+// The copy's bytes, with `new_line` over the key line at `offset`.
+bool write_replaced(const std::string& copy, std::uint64_t offset, const std::string& new_line, int to) {
+  const int from = open_for_reading(copy);
+  if (from < 0) return false;
+  char skipped[KEY_LINE_BYTES];
+  const bool written =
+      copy_file_bytes(from, to, static_cast<std::int64_t>(offset)) == CopyResult::DONE &&
+      write_file_bytes(to, new_line.data(), new_line.size()) &&
+      read_exactly(from, skipped, sizeof skipped) &&
+      copy_file_bytes(from, to, -1) == CopyResult::DONE;
+  close_file(from);
+  return written;
+}
+
+// The settings file copied beside it and flushed; refused unless the copy
+// holds the key line that the scan read, where it read it.
+Refused copy_settings(const ResolvedPath& settings, const SettingsScan& scan, RunFiles& made, std::string& copy) {
+  const int from = open_for_reading(settings.host);
+  if (from < 0) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  const int to = made.create_beside(settings.host, copy);
+  if (to < 0) {
+    close_file(from);
+    return refusal(Refusal::CANNOT_CREATE);
+  }
+  const CopyResult copied = copy_file_bytes(from, to, -1);
+  close_file(from);
+  const bool kept = copied == CopyResult::DONE && flush_file_to_disk(to);
+  close_file(to);
+  if (copied == CopyResult::READ_FAILED) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (!kept) return refusal(Refusal::CANNOT_WRITE);
+  KeyLinePlace place;
+  if (search_key_line(copy, place) != KeyLineSearch::FOUND || place.offset != scan.key_line.offset ||
+      place.line != scan.key_line.line) {
+    return refusal(Refusal::CHANGED, settings.shown);
+  }
+  return Refused();
+}
+
+// Right before the replacement: the settings file must hold, byte for byte,
+// what the copy holds. Its stamp alone cannot tell: a clock of 2-second
+// steps hides a write of the same size.
+Refused compare_with_copy(const ResolvedPath& settings, const std::string& copy) {
+  const int now = open_for_reading(settings.host);
+  if (now < 0) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  const int read = open_for_reading(copy);
+  const CompareResult same = read < 0 ? CompareResult::READ_FAILED : compare_file_bytes(now, read);
+  close_file(now);
+  if (read >= 0) close_file(read);
+  if (same == CompareResult::READ_FAILED) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (same == CompareResult::DIFFERENT) return refusal(Refusal::CHANGED, settings.shown);
+  return Refused();
+}
+
+Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, const std::string& new_line,
+                         RunFiles& made, bool& on_disk) {
+  const ResolvedPath& settings = files.settings;
+  std::string copy;
+  if (Refused refused = copy_settings(settings, scan, made, copy)) return refused;
+  std::string temporary;
+  const int to = made.create_beside(settings.host, temporary);
+  if (to < 0) return refusal(Refusal::CANNOT_CREATE);
+  const bool written = write_replaced(copy, scan.key_line.offset, new_line, to) && flush_file_to_disk(to);
+  close_file(to);
+  if (!written) return refusal(Refusal::CANNOT_WRITE);
+
+  // From the last look at the settings file on, the run ends as what it
+  // did decides, whatever the user presses.
+  defer_interrupts();
+  if (Refused refused = compare_with_copy(settings, copy)) return refused;
+  std::string moved_aside;
+  switch (const ReplaceFailure result =
+              replace_keeping_backup(settings.host, temporary, copy, files.backup.host, moved_aside)) {
+    case ReplaceFailure::NONE:
+    case ReplaceFailure::NAMES_NOT_FLUSHED:
+      // The new file has the settings file's name now. The copy is the
+      // backup, or gone; where the host could not remove it, the end of
+      // the program tries again.
+      made.keep(temporary);
+      on_disk = result == ReplaceFailure::NONE;
+      return Refused();
+    case ReplaceFailure::BACKUP: return refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
+    case ReplaceFailure::REPLACE: return refusal(Refusal::CANNOT_REPLACE, settings.shown);
+    case ReplaceFailure::NOT_RESTORED: {
+      // Nothing is removed: every copy of either content stays where it is.
+      made.keep(copy);
+      made.keep(temporary);
+      Refused refused = refusal(Refusal::NOT_RESTORED, settings.shown, files.backup.shown);
+      refused.more = {moved_aside == files.backup.host ? std::string() : shown_name(moved_aside),
+                      shown_name(temporary)};
+      return refused;
+    }
+  }
+  return Refused();
+}
+
+}  // namespace
+
+std::string sibling_path(std::string_view settings_path, std::string_view extension) {
+  const std::string_view own = path_extension(settings_path);
+  std::string path(settings_path.substr(0, settings_path.size() - own.size()));
+  for (std::size_t i = 0; i < extension.size(); ++i) {
+    const bool small = i < own.size() && is_ascii_lower(own[i]);
+    path += small ? ascii_lower(extension[i]) : ascii_upper(extension[i]);
+  }
+  return path;
+}
+
+std::string backup_path(std::string_view settings_path) { return sibling_path(settings_path, ".BAK"); }
+
+std::string lock_path(const std::string& settings_host) {
+  return sibling_path(long_name_path(settings_host), ".LCK");
+}
+
+void wait_while_locked(const std::string& settings_host) {
+  const std::string lock = lock_path(settings_host);
+  FileStamp stamp;
+  for (int waited = 0; waited < LOCK_WAIT_MILLISECONDS && stamp_of_entry(lock, stamp);
+       waited += LOCK_POLL_MILLISECONDS) {
+    pause_milliseconds(LOCK_POLL_MILLISECONDS);
+  }
+}
+
+Refused settings_files(const std::string& typed, const ResolvedPath& named, ApplyFiles& files) {
+  files.typed_settings = typed;
+  files.named = named;
+  files.settings = named;
+  // A link is kept: the file it leads to, which the input method reads, is
+  // the one replaced, in its own directory, and its backup stands beside it.
+  if (std::string target; symbolic_link_target(files.settings.host, target)) {
+    files.settings = ResolvedPath{shown_name(target), target};
+    files.through_link = true;
+  }
+  // A short 8.3 name reaches the file, which keeps its long name: the new
+  // file and the backup are named from it.
+  if (std::string long_path = long_name_path(files.settings.host); long_path != files.settings.host) {
+    files.settings = ResolvedPath{shown_name(long_path), long_path};
+  }
+  // The file written must be a settings file by its own name too.
+  if (path_extension(upper_case_bytes(files.settings.host)) != ".SET") {
+    return refusal(Refusal::NOT_A_SETTINGS_FILE, files.named.shown, files.settings.shown);
+  }
+  const std::string backup = backup_path(files.settings.host);
+  files.backup = ResolvedPath{shown_name(backup), backup};
+  return Refused();
+}
+
+ApplyOutcome apply_keys(const ApplyRequest& request) {
+  const ApplyFiles& files = request.files;
+  ApplyOutcome outcome;
+  Applied& applied = outcome.applied;
+  RunFiles made;
+  const auto refused = [&](Refused why) {
+    outcome.refused = std::move(why);
+    return outcome;
+  };
+  LockState lock = LockState::NOT_POSSIBLE;
+  if (Refused why = take_turn(files, request.dry_run, made, lock)) return refused(why);
+  // Checked with the turn taken, as no other run changes them.
+  if (Refused why = another_file(files.typed_settings, files.named)) return refused(why);
+  if (Refused why = another_file(files.typed_keys, files.keys)) return refused(why);
+  if (Refused why = backup_in_the_way(files)) return refused(why);
+
+  SettingsScan scan;
+  if (Refused why = scan_settings(files.settings, scan)) return refused(why);
+  applied.present = decode_key_line(scan.key_line.line);
+  applied.names = scan.stamp.names;
+  WantedKeys wanted;
+  if (Refused why = read_wanted(request, applied.present, wanted)) return refused(why);
+  applied.wanted = wanted.table;
+  if (Refused why = unusable_keys(files.keys, applied.present, wanted)) return refused(why);
+  applied.changed = changed_operations(applied.present, applied.wanted);
+  if (applied.changed.empty()) return outcome;
+  if (Refused why = written_since(request, wanted)) return refused(why);
+  if (Refused why = check_replaceable(files, lock, scan.stamp.size)) return refused(why);
+  if (request.dry_run) return outcome;
+  const std::string new_line =
+      rewrite_changed_keys(scan.key_line.line, applied.present, applied.wanted, wanted.key_line);
+  if (Refused why = replace_key_line(files, scan, new_line, made, applied.on_disk)) return refused(why);
+  return outcome;
+}
+
+Refused check_settings_file(const ApplyFiles& files) {
+  RunFiles made;
+  LockState lock = LockState::NOT_POSSIBLE;
+  if (Refused why = take_turn(files, true, made, lock)) return why;
+  if (Refused why = another_file(files.typed_settings, files.named)) return why;
+  if (Refused why = backup_in_the_way(files)) return why;
+  SettingsScan scan;
+  if (Refused why = scan_settings(files.settings, scan)) return why;
+  return check_replaceable(files, lock, scan.stamp.size);
+}
+
+}  // namespace tembo
