@@ -165,6 +165,12 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
+ReadFault unreadable_file() {
+  ReadFault fault;
+  fault.unreadable = true;
+  return fault;
+}
+
 ReadFault fault_at(LineFault fault, long long line_number, std::string_view piece) {
   return {fault, false, line_number, std::string(piece)};
 }
@@ -302,7 +308,7 @@ ReadFault read_strictly(DosTextReader& reader, KeyTable& table, StrictReading& s
     }
     if (ended) ++line_number;
   }
-  if (reader.failed()) return {LineFault::NONE, true};
+  if (reader.failed()) return unreadable_file();
   if (reader.text_after_ctrl_z()) strict.unread.push_back({line_number, std::string(), Unread::AFTER_CTRL_Z});
   return {};
 }
@@ -312,7 +318,7 @@ ReadFault read_strictly(DosTextReader& reader, KeyTable& table, StrictReading& s
 ReadFault read_definition_file(const ResolvedPath& path, KeyTable& table, StrictReading* strict) {
   table = KeyTable{};
   DosTextReader reader;
-  if (!reader.open(path.host)) return {LineFault::NONE, true};
+  if (!reader.open(path.host)) return unreadable_file();
   if (strict) return read_strictly(reader, table, *strict);
   long long line_number = 0;  // a file of billions of lines must not overflow it
   std::string_view piece;
@@ -327,7 +333,7 @@ ReadFault read_definition_file(const ResolvedPath& path, KeyTable& table, Strict
     if (read.assigns) table[read.number] = read.keys;
   }
   // A table from part of the file would pass for the whole.
-  if (reader.failed()) return {LineFault::NONE, true};
+  if (reader.failed()) return unreadable_file();
   return {};
 }
 

@@ -153,23 +153,7 @@ void keep_at_exit(const std::string& path);
 // interrupted. A reader of standard output or error that went away makes
 // the write fail; it does not end the program.
 void guard_interrupts(const Message& message);
-// ---- for tembo-edit: another program started and waited for.
-
-// The path of one of our programs beside this one ("tembo-apply"; ".exe"
-// added on Windows).
-std::string program_beside_this(const char* name);
-
-// Runs `program` with `arguments`, its standard output and error into the
-// files named (created anew), its standard input this one's; its exit
-// status, or -1 when it cannot be started. Ctrl-C belongs to it meanwhile:
-// its own status then tells what it did. On POSIX the user's own bytes come
-// marked in those files (MARK_USER_TEXT, in output.h), for a UTF-8 screen
-// that shows them apart; Windows' console shows all bytes alike.
-int run_program_into(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& output_file, const std::string& error_file);
-
-// The same with this program's own standard streams.
-int run_program_here(const std::string& program, const std::vector<std::string>& arguments);
+// ---- for tembo-edit: the editor started and waited for.
 
 // The user's editor: POSIX VISUAL, then EDITOR, then vi; Windows EDITOR,
 // then notepad.exe.

@@ -399,14 +399,6 @@ void remove_path_now(const char* path) {
 
 namespace {
 
-std::string directory_of_program() {
-  char self[PATH_MAX];
-  const ssize_t size = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (size <= 0) return ".";
-  std::string path(self, static_cast<std::size_t>(size));
-  return path.substr(0, path.rfind('/'));
-}
-
 volatile sig_atomic_t running_child = 0;
 
 extern "C" void pass_to_child(int signal_number) {
@@ -468,29 +460,6 @@ int run_and_wait(const std::vector<std::string>& argv, int output, int error, bo
 }
 
 }  // namespace
-
-std::string program_beside_this(const char* name) { return directory_of_program() + "/" + name; }
-
-int run_program_into(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& output_file, const std::string& error_file) {
-  const int output = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int error = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  // The user's own bytes marked in them, so that they can be shown apart.
-  setenv(MARK_USER_TEXT, "1", 1);
-  const int status = output < 0 || error < 0 ? -1 : run_and_wait(argv, output, error, true);
-  unsetenv(MARK_USER_TEXT);
-  if (output >= 0) ::close(output);
-  if (error >= 0) ::close(error);
-  return status;
-}
-
-int run_program_here(const std::string& program, const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return run_and_wait(argv, -1, -1, true);
-}
 
 std::string user_editor() {
   for (const char* name : {"VISUAL", "EDITOR"}) {

@@ -565,12 +565,6 @@ std::string quoted(const std::string& word) {
   return text + "\"";
 }
 
-HANDLE inheritable_file(const std::string& path) {
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 // Runs `command_line`, waits; its exit code, or -1.
 int run_command_line(std::string command_line, HANDLE output, HANDLE error, bool pass_interrupts) {
   STARTUPINFOA startup{};
@@ -598,36 +592,8 @@ int run_command_line(std::string command_line, HANDLE output, HANDLE error, bool
   return static_cast<int>(code);
 }
 
-std::string command_of(const std::string& program, const std::vector<std::string>& arguments) {
-  std::string line = quoted(program);
-  for (const std::string& word : arguments) line += " " + quoted(word);
-  return line;
-}
 
 }  // namespace
-
-std::string program_beside_this(const char* name) {
-  char self[MAX_PATH];
-  const DWORD size = GetModuleFileNameA(nullptr, self, sizeof self);
-  const std::string path(self, size);
-  return directory_with_separator(path) + name + ".exe";
-}
-
-int run_program_into(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& output_file, const std::string& error_file) {
-  const HANDLE output = inheritable_file(output_file);
-  const HANDLE error = inheritable_file(error_file);
-  const int status = output == INVALID_HANDLE_VALUE || error == INVALID_HANDLE_VALUE
-                         ? -1
-                         : run_command_line(command_of(program, arguments), output, error, true);
-  if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
-  if (error != INVALID_HANDLE_VALUE) CloseHandle(error);
-  return status;
-}
-
-int run_program_here(const std::string& program, const std::vector<std::string>& arguments) {
-  return run_command_line(command_of(program, arguments), INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, true);
-}
 
 std::string user_editor() {
   const char* value = std::getenv("EDITOR");

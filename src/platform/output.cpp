@@ -31,11 +31,6 @@ std::size_t to_dos_text(std::string_view text, char* out) {
   return out - start;
 }
 
-bool marks_user_text() {
-  static const bool marks = std::getenv(MARK_USER_TEXT) != nullptr;
-  return marks;
-}
-
 // A lead byte whose second byte comes with the next write to a screen.
 char pending_lead[2] = {0, 0};
 bool has_pending_lead[2] = {false, false};
@@ -43,11 +38,7 @@ bool has_pending_lead[2] = {false, false};
 // Writes to a standard stream: the bytes as they are, or, for a screen,
 // whole characters converted, a last lead byte waiting for its second.
 bool write_stream(Stream stream, const char* data, std::size_t size, bool users) {
-  if (!converts_for_screen(stream)) {
-    if (!(users && marks_user_text())) return write_all(stream_handle(stream), data, size);
-    const std::string marked = USER_TEXT_START + std::string(data, size) + USER_TEXT_END;
-    return write_all(stream_handle(stream), marked.data(), marked.size());
-  }
+  if (!converts_for_screen(stream)) return write_all(stream_handle(stream), data, size);
   const int index = stream == Stream::STANDARD_OUTPUT ? 0 : 1;
   std::string text;
   if (has_pending_lead[index]) text += pending_lead[index];
@@ -125,20 +116,6 @@ Message dos_message(const Message& text) {
     dos += part.users ? user_text(dos_text(part.bytes)) : Message(dos_text(part.bytes));
   }
   return dos;
-}
-
-Message marked_message(std::string_view bytes) {
-  Message text;
-  while (!bytes.empty()) {
-    const std::size_t start = bytes.find(USER_TEXT_START);
-    text += Message(bytes.substr(0, start));
-    if (start == std::string_view::npos) break;
-    bytes.remove_prefix(start + 1);
-    const std::size_t end = bytes.find(USER_TEXT_END);
-    text += user_text(bytes.substr(0, end));
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-  }
-  return text;
 }
 
 void write_message_bytes(Stream stream, const Message& text) {

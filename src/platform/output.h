@@ -31,15 +31,6 @@ void write_error(const Message& text);
 // Writes the bytes of `text` as they are, the user's own as such.
 void write_message_bytes(Stream stream, const Message& text);
 
-// A program that runs another of ours and shows what it wrote to a file or
-// pipe (tembo-edit, for tembo-apply) sets MARK_USER_TEXT in its
-// environment: the user's own bytes then come between USER_TEXT_START and
-// USER_TEXT_END, and marked_message tells them apart again, so that they
-// are shown as the other program would have shown them on a screen.
-inline constexpr const char* MARK_USER_TEXT = "TEMBO_MARK_USER_TEXT";
-inline constexpr char USER_TEXT_START = '\x01';
-inline constexpr char USER_TEXT_END = '\x02';
-Message marked_message(std::string_view bytes);
 
 // `text` with every LF as CR LF.
 std::string dos_text(std::string_view text);
