@@ -671,5 +671,125 @@ TEST_F(ApplySafety, BackupExtensionFollowsTheCaseOfTheSettingsFiles) {
   }
 }
 
+// ------------------------------------- what -n says is what the run does
+
+// Every check that a real run makes before writing, a dry run makes too,
+// with the same words: the user's own read-only backup is kept, and a lock
+// whose name something else has stops both alike.
+TEST_F(ApplySafety, DryAndRealRunsRefuseAlike) {
+  const std::string backup_command =
+      windows_host() ? "ATTRIB -R \"" + spelled("MY.BAK") + "\"" : "chmod u+w '" + spelled("MY.BAK") + "'";
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    std::string error;
+  } cases[] = {
+      {"a read-only older backup",
+       [&] {
+         scratch.write("MY.BAK", "the user's own");
+         std::filesystem::permissions(scratch.path() + "/MY.BAK", std::filesystem::perms::owner_read);
+       },
+       "\nバックアップファイル " + shown("MY.BAK") +
+           " は読み取り専用です。残しておくなら、別の名前に変えてください。書き換えてよければ、" + backup_command +
+           " で書き込みを許可してから、もう一度実行してください。設定ファイルは変更していません。\n"},
+      {"a directory in the lock's place",
+       [&] { std::filesystem::create_directory(scratch.path() + "/MY.LCK"); },
+       "\n一時ファイルを作成できません。設定ファイルは変更していません。\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_all_but("");
+    scratch.write("MY.SET", BEFORE);
+    scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+    c.arrange();
+    const std::string backup = file("MY.BAK");
+    for (const bool dry_run : {true, false}) {
+      std::vector<std::string> arguments = {"MY.SET", "MY.DEF"};
+      if (dry_run) arguments.insert(arguments.begin(), "-n");
+      const auto started = std::chrono::steady_clock::now();
+      expect_refused(arguments, 255, out(c.error));
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << "waited for a lock";
+      EXPECT_TRUE(file("MY.BAK") == backup);
+    }
+    std::filesystem::permissions(scratch.path(), std::filesystem::perms::owner_all);
+    if (std::filesystem::exists(scratch.path() + "/MY.BAK")) {
+      std::filesystem::permissions(scratch.path() + "/MY.BAK", std::filesystem::perms::owner_all);
+    }
+  }
+}
+
+// A whole text that tembo wrote from the settings file comes back after
+// another program wrote the file: applied as it stands, it could undo that
+// change, so it is refused; a text without the header, or written from
+// another file, is the user's word as it stands.
+TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
+  const std::string text_time = "124-03-01 12:00:00";
+  const std::string file_time = "124-03-01 12:00:04";
+  const std::time_t written = 1709294400;  // 2024-03-01 12:00:00 UTC
+  const struct {
+    const char* name;
+    std::string header;  // the text's first line
+    std::time_t settings_written;
+    bool refused;
+  } cases[] = {
+      {"the file written since", "MY.SET", written + 4, true},
+      {"the file as the text was written", "MY.SET", written, false},
+      {"the header names another file", "OTHER.SET", written + 4, false},
+      {"no header", "", written + 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_all_but("");
+    scratch.write("MY.SET", BEFORE);
+    const Result text = run_tembo({"MY.SET"}, scratch.path());
+    ASSERT_EQ(text.status, 0);
+    std::string edited = text.output;
+    const std::size_t header_end = edited.find("\r\n") + 2;
+    edited.replace(edited.find(cp932(" 40:\t^H")), 7, cp932(" 40:\t^Q"));
+    if (c.header.empty()) {
+      edited.erase(0, header_end);
+    } else {
+      const std::size_t open = edited.find(cp932("〔"));
+      edited.replace(open, header_end - open, cp932("〔" + shown(c.header) + "  " + text_time + "〕\r\n"));
+    }
+    scratch.write("MY.DEF", edited);
+    set_modification_time(scratch.path() + "/MY.SET", c.settings_written);
+    if (!c.refused) {
+      const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+      EXPECT_EQ(result.status, 0) << utf8(result.error);
+      EXPECT_TRUE(file("MY.SET") == AFTER_40);
+      continue;
+    }
+    for (const bool dry_run : {true, false}) {
+      std::vector<std::string> arguments = {"MY.SET", "MY.DEF"};
+      if (dry_run) arguments.insert(arguments.begin(), "-n");
+      expect_refused(arguments, 255,
+                     out("\n" + shown("MY.DEF") + " は " + shown("MY.SET") + " の " + text_time +
+                         " の内容から作られたテキストですが、" + shown("MY.SET") + " はその後 " + file_time +
+                         " に書き換えられています。このまま書き込むと、その変更を元に戻すことがあります。"
+                         "今の内容から tembo で定義ファイルを作り直してください。"
+                         "それでもこのまま書き込むには、１行目の見出しを削除してください。設定ファイルは変更していません。\n"));
+    }
+  }
+}
+
+// While a run replaces the settings file it may have no name for a moment
+// (Windows 95, 98 and Me): a second run waits for the lock before it says
+// that the file does not exist.
+TEST_F(ApplySafety, MissingSettingsFileIsLookedForAgainAfterTheLock) {
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  scratch.write("MY.LCK", "");
+  StartedRun run = start_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+  // Waiting: the lock is still there some time after the start.
+  const auto started = std::chrono::steady_clock::now();
+  const bool waits = wait_until([&] { return std::chrono::steady_clock::now() - started > std::chrono::seconds(1); });
+  scratch.write("MY.SET", BEFORE);
+  std::filesystem::remove(scratch.path() + "/MY.LCK");
+  const Result result = finish_apply(run, {"MY.SET", "MY.DEF"});
+  ASSERT_TRUE(waits);
+  EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_TRUE(file("MY.SET") == AFTER_40);
+}
+
 }  // namespace
 }  // namespace e2e

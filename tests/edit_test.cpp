@@ -168,7 +168,9 @@ TEST_F(Edit, EditorThatFailsChangesNothing) {
     ASSERT_NE(at, std::string::npos) << utf8(result.error);
     const std::string directory =
         result.error.substr(at + named.size(), result.error.find(' ', at + named.size()) - at - named.size());
-    if (!windows_host()) EXPECT_TRUE(std::filesystem::exists(directory + "/MYKEYS.DEF")) << directory;
+    if (!windows_host()) {
+      EXPECT_TRUE(std::filesystem::exists(directory + "/MYKEYS.DEF")) << directory;
+    }
     std::filesystem::remove_all(scratch.path() + "/tmp");
     std::filesystem::create_directory(scratch.path() + "/tmp");
   }
@@ -298,6 +300,59 @@ TEST_F(Edit, AnotherProgramsChangeIsKeptOrIsAConflict) {
       EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 40:\t^Q")), std::string::npos);
     }
   }
+}
+
+// An end that the user did not choose keeps what the editor holds of the
+// typing: vim's swap file, nano's .save, beside the text. The directory
+// stays, and the message names the text in it.
+TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
+  const std::string typing = script("typing", "printf 'unsaved' > \"$(dirname \"$f\")/.MYKEYS.DEF.swp\"; "
+                                              "printf %s \"$f\" > " + scratch.path() + "/edited; exec sleep 60");
+  for (const int signal_number : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    std::filesystem::remove(scratch.path() + "/edited");
+    StartedRun run = start_tembo_edit(
+        {"MYKEYS.SET"}, scratch.path(),
+        {.environment = {"EDITOR=" + typing, "TMPDIR=" + scratch.path() + "/tmp"}, .default_interrupts = true});
+    const bool editing = wait_until([&] { return std::filesystem::exists(scratch.path() + "/edited"); });
+    kill(run.pid, editing ? signal_number : SIGKILL);
+    const Result result = finish_run(run);
+    ASSERT_TRUE(editing);
+    const std::string text = file("edited");
+    const std::string swap = text.substr(0, text.rfind('/')) + "/.MYKEYS.DEF.swp";
+    EXPECT_EQ(read_file(swap), "unsaved");
+    EXPECT_EQ(result.status, 255);
+    EXPECT_NE(result.error.find(out("\nエディタが残したファイルと編集中のテキストは " + text.substr(0, text.rfind('/')) +
+                                    " にあります。\n")),
+              std::string::npos)
+        << utf8(result.error);
+    EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+  }
+}
+
+// One operation on two lines with other keys: refused with both lines,
+// and the editor opens again at the first.
+TEST_F(Edit, OperationNamedTwiceOpensTheEditorAgainAtTheFirstLine) {
+  const std::string editor = script(
+      "twice", "echo \"$@\" >> " + scratch.path() + "/calls; printf %s \"$f\" > " + scratch.path() +
+                   "/edited; grep -q '^40: ^Y' \"$f\" || printf '40: ^Y [BS]\\r\\n' >> \"$f\"");
+  // Named so that the editor is given +N.
+  const std::string vi = scratch.path() + "/bin/vi";
+  std::filesystem::create_directory(scratch.path() + "/bin");
+  std::filesystem::create_symlink(editor, vi);
+  const Result result = edit({"MYKEYS.SET"}, vi, "y\nn\n");
+  EXPECT_EQ(result.status, 255);
+  const std::string text = upper(file("edited"));
+  const std::string given = run_tembo({"MYKEYS.SET"}, scratch.path()).output;
+  std::size_t line = 1;
+  for (std::size_t at = 0; at < given.find(cp932(" 40:\t")); ++at) line += given[at] == '\n';
+  EXPECT_NE(result.error.find(out("\n同じ機能を違うキーで定義している行があります。設定ファイルは変更していません。\n" + text +
+                                  " (" + std::to_string(line) + ") : ")),
+            std::string::npos)
+      << utf8(result.error);
+  EXPECT_NE(result.error.find(out(" : 40: ^Y [BS]\n")), std::string::npos) << utf8(result.error);
+  EXPECT_NE(file("calls").find("+" + std::to_string(line) + " "), std::string::npos) << file("calls");
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
 }
 
 // The Windows build starts %EDITOR% with CreateProcess and waits for it.

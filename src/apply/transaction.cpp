@@ -299,7 +299,8 @@ Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t 
   if (!may_create_beside(settings.host) || lock == LockState::NOT_POSSIBLE) return refusal(Refusal::CANNOT_CREATE);
   if (!may_replace_entry(backup.host)) return refusal(Refusal::BACKUP_NOT_MADE, backup.shown);
   // An older backup that the user made read-only is theirs to keep.
-  if (FileStamp older; stamp_of_entry(backup.host, older) && !may_write_file(backup.host)) {
+  if (FileStamp older;
+      stamp_of_entry(backup.host, older) && (is_marked_read_only(backup.host) || !may_write_file(backup.host))) {
     return refusal(Refusal::BACKUP_READ_ONLY, backup.shown, backup.host);
   }
   // The copy and the new file, each as large as the settings file.

@@ -113,6 +113,9 @@ bool may_create_beside(const std::string& target);
 // The caller may write the file (POSIX: write permission, not immutable;
 // Windows: no read-only attribute):
 bool may_write_file(const std::string& host_path);
+// The file is marked read-only: POSIX without its owner's write bit (which
+// binds no root), Windows with the read-only attribute.
+bool is_marked_read_only(const std::string& host_path);
 // The name may be given to another file, or moved (true when no file has
 // it): not a directory, not immutable, not another's in a sticky directory.
 bool may_replace_entry(const std::string& host_path);

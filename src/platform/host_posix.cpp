@@ -331,6 +331,11 @@ bool may_create_beside(const std::string& target) {
   return faccessat(AT_FDCWD, parent_directory(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+bool is_marked_read_only(const std::string& host_path) {
+  struct stat status;
+  return stat(host_path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) == 0;
+}
+
 bool may_write_file(const std::string& host_path) {
   // An immutable file refuses writing even to root (EPERM).
   return faccessat(AT_FDCWD, host_path.c_str(), W_OK, AT_EACCESS) == 0;

@@ -477,6 +477,8 @@ bool may_create_beside(const std::string& target) {
   return has_room_for_temporary_names(target) && is_directory(directory_with_separator(target));
 }
 
+bool is_marked_read_only(const std::string& host_path) { return !may_write_file(host_path); }
+
 bool may_write_file(const std::string& host_path) {
   const DWORD attributes = GetFileAttributesA(host_path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
