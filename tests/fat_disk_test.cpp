@@ -1,0 +1,294 @@
+// End-to-end: tembo-apply on the disks that settings files often live on,
+// exFAT and FAT, each a small image file mounted through FUSE (exfat-fuse,
+// fusefat). Such a disk gives every file one mode (FAT refuses chmod with
+// ENOSYS), makes no hard links (EPERM), keeps modification times in whole
+// seconds (exFAT) or two seconds (FAT, where a write leaves the time as it
+// was), has a change time that is the modification time, and numbers a
+// file's inode only while the kernel remembers the file. Only root mounts
+// them; CI's unprivileged pass leaves these out.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+enum class Kind { ORDINARY, EXFAT, FAT };
+
+const char* name_of(Kind kind) {
+  switch (kind) {
+    case Kind::ORDINARY: return "ordinary";
+    case Kind::EXFAT: return "exFAT";
+    case Kind::FAT: return "FAT";
+  }
+  return "";
+}
+
+// Why FAT-family disks cannot be mounted here; empty when they can.
+std::string disks_missing() {
+  if (windows_host()) return "mounts disks for the Linux build";
+  if (geteuid() != 0) return "only root mounts disk images";
+  if (access("/dev/fuse", R_OK | W_OK) != 0) return "needs /dev/fuse";
+  if (access("/dev/loop-control", R_OK | W_OK) != 0) return "needs loop devices";
+  for (const char* tool : {"mkfs.exfat", "mount.exfat-fuse", "mkfs.fat", "fusefat", "fusermount", "losetup"}) {
+    if (std::system(("command -v " + std::string(tool) + " > /dev/null").c_str()) != 0) {
+      return std::string("needs ") + tool + " (exfatprogs, exfat-fuse, dosfstools, fusefat, fuse)";
+    }
+  }
+  return "";
+}
+
+bool mounted(const std::string& path) {
+  struct statfs disk;
+  return statfs(path.c_str(), &disk) == 0 && disk.f_type == 0x65735546;  // FUSE
+}
+
+bool ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+}
+
+// A new directory in `scratch`, named after the kind: for exFAT and FAT
+// an 8 MB image beside it, formatted and mounted there, its driver a child
+// of the test in the foreground; unmounted and ended at the end, and its
+// loop device freed.
+class Disk {
+ public:
+  Disk(Kind kind, const std::string& scratch) : path_(scratch + "/" + name_of(kind)) {
+    std::filesystem::create_directory(path_);
+    if (kind == Kind::ORDINARY) return;
+    const std::string image = path_ + ".img";
+    std::ofstream(image, std::ios::trunc).close();
+    std::filesystem::resize_file(image, 8 << 20);
+    const Result made = run_program({kind == Kind::EXFAT ? "mkfs.exfat" : "mkfs.fat", image}, scratch);
+    if (made.status != 0) {
+      error_ = "mkfs: " + made.output + made.error;
+      return;
+    }
+    std::vector<std::string> driver;
+    if (kind == Kind::EXFAT) {
+      // Run by root, exfat-fuse mounts a block device only; -d keeps it in
+      // the foreground (and has it log each request).
+      const Result loop = run_program({"losetup", "--find", "--show", image}, scratch);
+      device_ = loop.output.substr(0, loop.output.find('\n'));
+      if (loop.status != 0 || device_.empty()) {
+        error_ = "losetup: " + loop.error;
+        return;
+      }
+      driver = {"mount.exfat-fuse", "-d", device_, path_};
+    } else {
+      // fusefat mounts read-only without rw+.
+      driver = {"fusefat", "-f", "-o", "rw+", image, path_};
+    }
+    driver_ = start_program(driver, scratch);
+    if (!wait_until([&] { return mounted(path_) || ended(driver_.pid); }) || !mounted(path_)) {
+      error_ = "not mounted by " + driver[0];
+    }
+  }
+
+  ~Disk() {
+    if (driver_.pid > 0) {
+      // Unmounted, the driver ends; one that does not is ended by its id.
+      run_program({"fusermount", "-u", path_}, "/");
+      for (const int signal_number : {SIGTERM, SIGKILL}) {
+        if (wait_until([&] { return ended(driver_.pid); })) break;
+        kill(driver_.pid, signal_number);
+      }
+      const Result driver = finish_run(driver_);
+      if (mounted(path_)) run_program({"umount", "-l", path_}, "/");
+      if (!error_.empty()) ADD_FAILURE() << error_ << ":\n" << driver.output << driver.error;
+    }
+    if (!device_.empty()) run_program({"losetup", "-d", device_}, "/");
+  }
+  Disk(const Disk&) = delete;
+  Disk& operator=(const Disk&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Empty when the disk is there to use.
+  const std::string& error() const { return error_; }
+
+  std::string file(const std::string& name) const { return read_file(path_ + "/" + name); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  int temporary_files() const {
+    const std::vector<std::string> all = names();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [](const std::string& name) {
+      return name.rfind(".tembo-", 0) == 0;
+    }));
+  }
+
+ private:
+  std::string path_, device_, error_;
+  StartedRun driver_;
+};
+
+// The process that strace (process `tracer`) runs, asked once it runs:
+// before, strace has a short-lived child of its own.
+pid_t traced_process(pid_t tracer) {
+  const std::string children =
+      "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+  pid_t child = 0;
+  wait_until([&] {
+    child = std::atoi(read_file(children).c_str());
+    return child > 0;
+  });
+  return child;
+}
+
+// A settings file whose operation 40 (key-line position 0) has `group`,
+// lines around its key line; KEY.TXT takes ^H [BS] there to ^Q [BS].
+std::string settings_with(const std::string& group, const std::string& last = "B=2") {
+  return cp932("[ATOK9]\r\n辞書１=ATOK9.DIC\r\nA=1\r\n") + key_line({{0, group}}) + "\r\n" + last + "\r\n";
+}
+const std::string BEFORE = settings_with("10080108");
+const std::string AFTER = settings_with("10110108");
+const std::string KEY_TXT = key_line({{0, "10110108"}}) + "\r\n";
+const std::vector<std::string> ARGUMENTS = {"MYKEYS.SET", "KEY.TXT"};
+
+class FatDiskAsRoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = disks_missing(); !why.empty()) GTEST_SKIP() << why;
+  }
+
+  // tembo-apply, held under strace as it flushes its new file (the second
+  // fsync: the copy of the settings file and the new file both exist), and
+  // `meanwhile` done then; false when the run was not seen there.
+  bool hold_while(const Disk& disk, Result& result, const std::function<void()>& meanwhile) const {
+    StartedRun run = start_program(apply_under_strace("fsync:delay_enter=2000000:when=2", ARGUMENTS),
+                                   disk.path(), UNDER_STRACE);
+    const auto over = [&] { return ended(run.pid); };
+    pid_t program = 0;
+    const bool held = wait_until([&] { return disk.temporary_files() == 2 || over(); }) && !over() &&
+                      (program = traced_process(run.pid)) > 0 &&
+                      wait_until([&] { return in_system_call(program, SYS_fsync) || over(); }) && !over();
+    if (held) meanwhile();
+    result = finish_run(run);
+    return held;
+  }
+
+  ScratchDirectory scratch;
+};
+
+TEST_F(FatDiskAsRoot, ApplyReplacesTheKeyLineAndKeepsABackup) {
+  const auto apply_on = [&](Kind kind) {
+    Disk disk(kind, scratch.path());
+    ASSERT_EQ(disk.error(), "");
+    disk.write("MYKEYS.SET", BEFORE);
+    disk.write("KEY.TXT", KEY_TXT);
+    const Result result = run_tembo_apply(ARGUMENTS, disk.path());
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_TRUE(disk.file("MYKEYS.SET") == AFTER);
+    EXPECT_TRUE(disk.file("MYKEYS.BAK") == BEFORE);
+    EXPECT_EQ(disk.names(), (std::vector<std::string>{"KEY.TXT", "MYKEYS.BAK", "MYKEYS.SET"}));
+  };
+  for (const Kind kind : {Kind::EXFAT, Kind::FAT}) {
+    SCOPED_TRACE(name_of(kind));
+    apply_on(kind);
+  }
+}
+
+// Another program rewrites the settings file in place while tembo-apply
+// runs, to bytes of the same size, and sets its times back as they were:
+// within one tick of these disks' clocks nothing else would show the
+// change, for their change time is the modification time.
+TEST_F(FatDiskAsRoot, SameSizeChangeInTheSameClockTickIsNotThrownAway) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  const std::string edited = settings_with("10080108", "B=3");
+  const auto change_on = [&](Kind kind) {
+    Disk disk(kind, scratch.path());
+    ASSERT_EQ(disk.error(), "");
+    disk.write("MYKEYS.SET", BEFORE);
+    disk.write("KEY.TXT", KEY_TXT);
+    const std::string settings = disk.path() + "/MYKEYS.SET";
+    struct stat as_read, changed;
+    ASSERT_EQ(stat(settings.c_str(), &as_read), 0);
+    bool rewritten = false;
+    Result result;
+    const bool held = hold_while(disk, result, [&] {
+      const int fd = open(settings.c_str(), O_WRONLY);
+      rewritten = fd >= 0 && pwrite(fd, edited.data(), edited.size(), 0) == static_cast<ssize_t>(edited.size());
+      if (fd >= 0) close(fd);
+      const struct timespec times[2] = {as_read.st_atim, as_read.st_mtim};
+      rewritten = rewritten && utimensat(AT_FDCWD, settings.c_str(), times, 0) == 0 &&
+                  stat(settings.c_str(), &changed) == 0;
+    });
+    ASSERT_TRUE(held) << utf8(result.error);
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(changed.st_size, as_read.st_size);
+    EXPECT_EQ(changed.st_mtim.tv_sec, as_read.st_mtim.tv_sec);
+    EXPECT_EQ(changed.st_mtim.tv_nsec, as_read.st_mtim.tv_nsec);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_NE(result.error.find(cp932("は読み込んだ後で変更されています。")), std::string::npos)
+        << utf8(result.error);
+    EXPECT_TRUE(disk.file("MYKEYS.SET") == edited);
+    EXPECT_EQ(disk.names(), (std::vector<std::string>{"KEY.TXT", "MYKEYS.SET"}));
+  };
+  for (const Kind kind : {Kind::ORDINARY, Kind::EXFAT, Kind::FAT}) {
+    SCOPED_TRACE(name_of(kind));
+    change_on(kind);
+  }
+}
+
+// Through FUSE a file's inode number lasts as long as the kernel remembers
+// the file: once it forgets it (here, told to drop its caches), the next
+// look-up numbers the same, untouched file anew.
+TEST_F(FatDiskAsRoot, UntouchedFileWhoseInodeNumberChangesIsReplaced) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  if (access("/proc/sys/vm/drop_caches", W_OK) != 0) GTEST_SKIP() << "needs to drop the kernel's caches";
+  const auto forget_on = [&](Kind kind) {
+    Disk disk(kind, scratch.path());
+    ASSERT_EQ(disk.error(), "");
+    disk.write("MYKEYS.SET", BEFORE);
+    disk.write("KEY.TXT", KEY_TXT);
+    const std::string settings = disk.path() + "/MYKEYS.SET";
+    struct stat as_read;
+    ASSERT_EQ(stat(settings.c_str(), &as_read), 0);
+    bool renumbered = false;
+    Result result;
+    const bool held = hold_while(disk, result, [&] {
+      renumbered = wait_until([&] {
+        std::ofstream("/proc/sys/vm/drop_caches") << "2\n";
+        struct stat now;
+        return stat(settings.c_str(), &now) == 0 && now.st_ino != as_read.st_ino;
+      });
+    });
+    ASSERT_TRUE(held) << utf8(result.error);
+    ASSERT_TRUE(renumbered);
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_TRUE(disk.file("MYKEYS.SET") == AFTER);
+    EXPECT_TRUE(disk.file("MYKEYS.BAK") == BEFORE);
+    EXPECT_EQ(disk.names(), (std::vector<std::string>{"KEY.TXT", "MYKEYS.BAK", "MYKEYS.SET"}));
+  };
+  for (const Kind kind : {Kind::EXFAT, Kind::FAT}) {
+    SCOPED_TRACE(name_of(kind));
+    forget_on(kind);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
