@@ -1,6 +1,6 @@
 #include "apply/refusal.h"
 
-#include "platform/host.h"
+#include "platform/replace.h"
 #include "settings/key_line.h"
 
 namespace tembo {

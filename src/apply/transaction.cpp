@@ -8,7 +8,11 @@
 #include "platform/ascii.h"
 #include "platform/dos_reader.h"
 #include "platform/file_copy.h"
-#include "platform/host.h"
+#include "platform/files.h"
+#include "platform/full_path.h"
+#include "platform/interrupts.h"
+#include "platform/leftovers.h"
+#include "platform/replace.h"
 #include "settings/key_line.h"
 #include "settings/settings_file.h"
 

@@ -7,7 +7,7 @@
 #include "keys/notation.h"
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
-#include "platform/host.h"
+#include "platform/files.h"
 #include "settings/key_line.h"
 #include "settings/settings_file.h"
 

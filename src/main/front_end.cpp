@@ -5,7 +5,7 @@
 #include "apply/transaction.h"
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
-#include "platform/host.h"
+#include "platform/files.h"
 #include "platform/path.h"
 
 namespace tembo {

@@ -7,8 +7,8 @@
 #include "main/front_end.h"
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
-#include "platform/host.h"
 #include "platform/path.h"
+#include "platform/streams.h"
 
 namespace tembo {
 

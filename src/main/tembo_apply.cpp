@@ -8,8 +8,9 @@
 #include "apply/transaction.h"
 #include "main/front_end.h"
 #include "platform/ending.h"
-#include "platform/host.h"
+#include "platform/interrupts.h"
 #include "platform/output.h"
+#include "platform/streams.h"
 
 namespace tembo {
 

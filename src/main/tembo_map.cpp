@@ -9,7 +9,7 @@
 #include "map/key_map.h"
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
-#include "platform/host.h"
+#include "platform/streams.h"
 #include "settings/key_line.h"
 #include "settings/settings_file.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host.h"
+#include "platform/files.h"
 
 namespace tembo {
 

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host.h"
-
 namespace tembo {
 
 void exit_process(int status) { std::exit(status); }

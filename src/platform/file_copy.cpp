@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/host.h"
+#include "platform/files.h"
 
 namespace tembo {
 

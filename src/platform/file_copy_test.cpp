@@ -10,7 +10,8 @@
 #include <string>
 
 #include "platform/file_copy.h"
-#include "platform/host.h"
+#include "platform/files.h"
+#include "platform/replace.h"
 #include "scratch_file.h"
 
 namespace tembo {

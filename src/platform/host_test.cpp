@@ -1,5 +1,3 @@
-#include "platform/host.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+#include "platform/files.h"
+#include "platform/replace.h"
 #include "scratch_file.h"
 
 namespace tembo {

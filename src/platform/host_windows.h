@@ -1,13 +1,50 @@
-// The Windows host's own pieces, visible to its tests.
+// The Windows host's own pieces: helpers that its files share, and the
+// parts of the replacement that its tests reach.
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/path.h"
+#include "platform/replace.h"
 
 namespace tembo {
+
+// A function of KERNEL32 that Windows 95, 98 and Me lack or only stub,
+// looked up when it is first needed; nothing where it is missing. Each is
+// named only in such a look-up, so that a program can be run as if on those
+// systems.
+template <typename Function>
+Function kernel_function(const char* name) {
+  const HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+  return kernel ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)))
+                : nullptr;
+}
+
+// Where the components of a full path begin: after "C:\" or after
+// "\\server\share\".
+inline std::size_t root_length(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return 3;
+  if (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/')) {
+    std::size_t at = 2;
+    for (int separators = 0; at < path.size() && separators < 2; ++at) {
+      if (path[at] == '\\' || path[at] == '/') ++separators;
+      else if (is_double_byte_at(path, at)) ++at;
+    }
+    return at;
+  }
+  return 0;
+}
+
+inline bool exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// While a child runs (true) and after (false): the console's interrupts
+// are the child's meanwhile, which shares the console.
+void leave_interrupts_to_child(bool child);
 
 using MoveFileFunction = BOOL(WINAPI*)(LPCSTR from, LPCSTR to);
 using ReplaceFileFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);

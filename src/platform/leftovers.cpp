@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host.h"
 
 namespace tembo {
 

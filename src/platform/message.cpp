@@ -1,6 +1,6 @@
 #include "platform/message.h"
 
-#include "platform/host.h"
+#include "platform/editor.h"
 
 namespace tembo {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/file_copy.h"
-#include "platform/host.h"
 #include "platform/path.h"
+#include "platform/streams.h"
 
 namespace tembo {
 

@@ -1,7 +1,7 @@
 #include "platform/path.h"
 
 #include "platform/ascii.h"
-#include "platform/host.h"
+#include "platform/full_path.h"
 
 namespace tembo {
 

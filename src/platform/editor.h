@@ -1,0 +1,32 @@
+// For tembo-edit: the user's editor started and waited for, and the text
+// it is given.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tembo {
+
+// The user's editor: POSIX VISUAL, then EDITOR, then vi; Windows EDITOR,
+// then notepad.exe.
+std::string user_editor();
+
+// Runs `editor` on `file`, through the shell on POSIX so that a value with
+// arguments works (as git runs its editor), at `line` where it is not 0 and
+// the editor takes +N. Interrupts go to the editor meanwhile. Its exit
+// status, or -1 when it cannot be started.
+int run_editor(const std::string& editor, long long line, const std::string& file);
+
+// A new directory that only this user may enter, for private files; false
+// when none can be made.
+bool make_private_directory(std::string& path);
+
+// True where texts for a person's editor are best written in UTF-8: POSIX
+// under a UTF-8 locale.
+bool editor_takes_utf8();
+
+// The text converted between code page 932 and UTF-8 (to_utf8 false: back
+// to code page 932); false when some character has no counterpart.
+bool convert_text(std::string_view text, bool to_utf8, std::string& converted);
+
+}  // namespace tembo

@@ -1,0 +1,127 @@
+// The user's editor on POSIX, run through the shell.
+#include "platform/editor.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tembo {
+
+namespace {
+
+volatile sig_atomic_t running_child = 0;
+
+extern "C" void pass_to_child(int signal_number) {
+  if (running_child > 0) kill(static_cast<pid_t>(running_child), signal_number);
+}
+
+// Starts `argv` with stdout and stderr on `output` and `error` where they
+// are not -1; -1 when it cannot be started, else its exit status.
+int run_and_wait(const std::vector<std::string>& argv, int output, int error, bool pass_interrupts) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction pass {};
+  pass.sa_handler = pass_to_child;
+  pass.sa_flags = SA_RESTART;
+  struct sigaction before_int;
+  struct sigaction before_quit;
+  struct sigaction before_term;
+  struct sigaction before_hup;
+  if (pass_interrupts) {
+    // The child has them: the terminal sends Ctrl-C to it as well, and an
+    // end asked of this program is passed on. Its own status then tells.
+    sigaction(SIGINT, &ignore, &before_int);
+    sigaction(SIGQUIT, &ignore, &before_quit);
+    sigaction(SIGTERM, &pass, &before_term);
+    sigaction(SIGHUP, &pass, &before_hup);
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (pass_interrupts) {
+      sigaction(SIGINT, &before_int, nullptr);
+      sigaction(SIGQUIT, &before_quit, nullptr);
+      signal(SIGTERM, SIG_DFL);
+      signal(SIGHUP, SIG_DFL);
+    }
+    if (output >= 0) dup2(output, STDOUT_FILENO);
+    if (error >= 0) dup2(error, STDERR_FILENO);
+    std::vector<char*> words;
+    for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
+    words.push_back(nullptr);
+    execv(words[0], words.data());
+    _exit(127);
+  }
+  int status = 0;
+  running_child = child;
+  pid_t waited_for = -1;
+  while (child > 0 && (waited_for = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  }
+  const bool waited = child > 0 && waited_for == child;
+  running_child = 0;
+  if (pass_interrupts) {
+    sigaction(SIGINT, &before_int, nullptr);
+    sigaction(SIGQUIT, &before_quit, nullptr);
+    sigaction(SIGTERM, &before_term, nullptr);
+    sigaction(SIGHUP, &before_hup, nullptr);
+  }
+  if (!waited) return -1;
+  if (!WIFEXITED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
+}
+
+}  // namespace
+
+std::string user_editor() {
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return "vi";
+}
+
+int run_editor(const std::string& editor, long long line, const std::string& file) {
+  std::vector<std::string> argv = {"/bin/sh", "-c", editor + " \"$@\"", editor};
+  if (line > 0) argv.push_back("+" + std::to_string(line));
+  argv.push_back(file);
+  return run_and_wait(argv, -1, -1, true);
+}
+
+bool make_private_directory(std::string& path) {
+  const char* base = std::getenv("TMPDIR");
+  std::string name = std::string(base && *base ? base : "/tmp") + "/tembo-edit-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) return false;
+  path = name;
+  return true;
+}
+
+bool editor_takes_utf8() {
+  setlocale(LC_CTYPE, "");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+bool convert_text(std::string_view text, bool to_utf8, std::string& converted) {
+  const iconv_t converter = to_utf8 ? iconv_open("UTF-8", "CP932") : iconv_open("CP932", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string in(text);
+  converted.assign(in.size() * 3 + 16, '\0');
+  char* from = in.data();
+  std::size_t left = in.size();
+  char* to = converted.data();
+  std::size_t room = converted.size();
+  const bool done = iconv(converter, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  converted.resize(converted.size() - room);
+  return done;
+}
+
+}  // namespace tembo

@@ -1,0 +1,96 @@
+// The user's editor on Windows, started with CreateProcessA.
+#include "platform/editor.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/host_windows.h"
+
+namespace tembo {
+
+namespace {
+
+// A command line for CreateProcessA: each word quoted as the C runtime
+// reads it back.
+std::string quoted(const std::string& word) {
+  std::string text = "\"";
+  std::size_t backslashes = 0;
+  for (char byte : word) {
+    if (byte == '\\') {
+      ++backslashes;
+    } else if (byte == '"') {
+      text.append(backslashes * 2 + 1, '\\');
+      backslashes = 0;
+    } else {
+      backslashes = 0;
+    }
+    text += byte;
+  }
+  text.append(backslashes, '\\');
+  return text + "\"";
+}
+
+// Runs `command_line`, waits; its exit code, or -1.
+int run_command_line(std::string command_line, HANDLE output, HANDLE error, bool pass_interrupts) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (output != INVALID_HANDLE_VALUE) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+  }
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return -1;
+  }
+  // Ctrl-C reaches the child, which shares the console: it is the child's,
+  // and its status then tells what it did.
+  if (pass_interrupts) leave_interrupts_to_child(true);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  if (pass_interrupts) leave_interrupts_to_child(false);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
+
+}  // namespace
+
+std::string user_editor() {
+  const char* value = std::getenv("EDITOR");
+  return value && *value ? value : "notepad.exe";
+}
+
+int run_editor(const std::string& editor, long long line, const std::string& file) {
+  std::string command = editor;
+  if (line > 0) command += " +" + std::to_string(line);
+  command += " " + quoted(file);
+  return run_command_line(command, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, true);
+}
+
+bool make_private_directory(std::string& path) {
+  char base[MAX_PATH];
+  char name[MAX_PATH];
+  const DWORD size = GetTempPathA(sizeof base, base);
+  if (size == 0 || size >= sizeof base || GetTempFileNameA(base, "tme", 0, name) == 0) return false;
+  DeleteFileA(name);
+  if (!CreateDirectoryA(name, nullptr)) return false;
+  path = name;
+  return true;
+}
+
+bool editor_takes_utf8() { return false; }
+
+bool convert_text(std::string_view text, bool, std::string& converted) {
+  converted = text;
+  return true;
+}
+
+}  // namespace tembo

@@ -1,0 +1,26 @@
+// Interrupts from the user or the system (POSIX: signals; Windows: console
+// events), and when they may end the program.
+#pragma once
+
+#include "platform/message.h"
+
+namespace tembo {
+
+// From here on, an interrupt (POSIX: SIGINT, SIGTERM, SIGHUP; Windows:
+// Ctrl-C, Ctrl-Break, the console closed) removes the files listed by
+// remove_at_exit (platform/leftovers.h), writes `message` (DOS text) to
+// standard error and ends the program as interrupted. A reader of standard
+// output or error that went away makes the write fail; it does not end the
+// program.
+void guard_interrupts(const Message& message);
+
+// While held, an interrupt waits, so that a file made is listed for removal
+// before an interrupt can come (and another run's file, which the making
+// found, is never removed).
+void hold_interrupts();
+void release_interrupts();
+// From here to the end of the program an interrupt waits, and is dropped
+// when the program ends: what follows is decided whatever the user presses.
+void defer_interrupts();
+
+}  // namespace tembo

@@ -1,0 +1,86 @@
+// Interrupts on POSIX: SIGINT, SIGTERM and SIGHUP.
+#include "platform/interrupts.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/leftovers.h"
+#include "platform/message.h"
+#include "platform/streams.h"
+
+namespace tembo {
+
+namespace {
+
+// The message of an interrupt, in the bytes that standard error shows,
+// made before any interrupt can come.
+char interrupt_message[1024];
+std::size_t interrupt_message_size = 0;
+
+extern "C" void on_interrupt(int signal_number) {
+  remove_leftovers();
+  if (interrupt_message_size != 0) {
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, interrupt_message, interrupt_message_size);
+  }
+  // The handler was reset: the signal, raised again, ends the program as
+  // interrupted once the handler returns.
+  raise(signal_number);
+}
+
+constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
+
+}  // namespace
+
+void guard_interrupts(const Message& message) {
+  // Converted on its own, so that the terminal's state is not touched.
+  std::string shown;
+  if (!(converts_for_screen(Stream::STANDARD_ERROR) && message_in_utf8(message, shown))) shown = message.bytes();
+  interrupt_message_size = std::min(shown.size(), sizeof interrupt_message);
+  std::memcpy(interrupt_message, shown.data(), interrupt_message_size);
+  // A write that fails says so, whether its reader went away or a file
+  // size limit stops it.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int number : INTERRUPTS) sigaddset(&action.sa_mask, number);
+  for (int number : INTERRUPTS) {
+    // An interrupt ignored by whoever started the program stays ignored.
+    struct sigaction before;
+    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(number, &action, nullptr);
+  }
+}
+
+namespace {
+
+bool deferred = false;
+
+void block_interrupts(int how) {
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  for (int number : INTERRUPTS) sigaddset(&interrupts, number);
+  sigprocmask(how, &interrupts, nullptr);
+}
+
+}  // namespace
+
+void hold_interrupts() { block_interrupts(SIG_BLOCK); }
+
+void release_interrupts() {
+  if (!deferred) block_interrupts(SIG_UNBLOCK);
+}
+
+void defer_interrupts() {
+  deferred = true;
+  block_interrupts(SIG_BLOCK);
+}
+
+}  // namespace tembo

@@ -1,0 +1,63 @@
+// Replacing a file so that it always holds either its old or its new
+// content, with a backup of the old, and what such a replacement needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tembo {
+
+// First a new file beside the target: created empty for writing, with the
+// target's permissions where the host has them; its name in `temporary`.
+// -1 when it cannot be made.
+int create_file_beside(const std::string& target, std::string& temporary);
+
+enum class ReplaceFailure {
+  NONE,
+  NAMES_NOT_FLUSHED,  // replaced, but the directory's new names may not have
+                      // reached the disk: a crash may bring back the old file
+  BACKUP,        // no backup made; the target and an older backup are as they were
+  REPLACE,       // the target and an older backup are as they were
+  NOT_RESTORED,  // the target's name is free: its old content stands under
+                 // the name `moved_aside` and in the backup
+};
+
+// Puts `replacement` in the place of `target`, whose old content stays as
+// `backup`. An older file under the backup's name is replaced only when the
+// target is: on every failure it is as it was. `old_copy`, beside the
+// target, holds that old content as read; it becomes the backup where the
+// host does not make the backup itself, and is gone on success. On failure
+// `replacement` and `old_copy` still exist, and the target is as it was
+// but for NOT_RESTORED, which only a host without an atomic replacement
+// can give.
+ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
+                                      const std::string& old_copy, const std::string& backup,
+                                      std::string& moved_aside);
+
+// What a replacement beside `target` needs, asked without writing anything.
+// A new file may be made in its directory:
+bool may_create_beside(const std::string& target);
+// The caller may write the file (POSIX: write permission, not immutable;
+// Windows: no read-only attribute):
+bool may_write_file(const std::string& host_path);
+// The file is marked read-only: POSIX without its owner's write bit (which
+// binds no root), Windows with the read-only attribute.
+bool is_marked_read_only(const std::string& host_path);
+// The name may be given to another file, or moved (true when no file has
+// it): not a directory, not immutable, not another's in a sticky directory.
+bool may_replace_entry(const std::string& host_path);
+
+// The temporary files that runs make beside `target` (POSIX .tembo-XXXXXX,
+// Windows TMBXXXX.TMP), as the file system spells them: a run killed
+// outright leaves them.
+std::vector<std::string> temporary_files_beside(const std::string& target);
+
+// How many bytes more the disk that holds `target` needs for `files` new
+// files of `bytes` each; 0 when they fit, or when the host cannot tell.
+std::uint64_t space_needed_beside(const std::string& target, std::uint64_t bytes, int files);
+
+// The command that lets the file be written again (chmod u+w, ATTRIB -R).
+std::string command_to_allow_writing(const std::string& host_path);
+
+}  // namespace tembo

@@ -1,0 +1,30 @@
+// The standard streams as the host gives them: handles in binary mode, and
+// a terminal or console that shows code page 932 converted.
+#pragma once
+
+#include <cstddef>
+
+namespace tembo {
+
+// Makes sure standard output and standard error are usable handles in
+// binary mode. A closed one is replaced by a handle that refuses writes,
+// so that output to it is reported as failed and no file opened later can
+// take its place.
+void prepare_standard_streams();
+
+enum class Stream { STANDARD_OUTPUT, STANDARD_ERROR };
+
+// The handle of a standard stream.
+int stream_handle(Stream stream);
+
+// True when the stream is a terminal or console that shows text converted
+// from code page 932 (POSIX: a UTF-8 terminal; Windows: a console that
+// takes WriteConsoleW).
+bool converts_for_screen(Stream stream);
+
+// Shows whole characters of code page 932 on such a screen. The user's own
+// bytes (`users`: a path, a line as read) are shown as they are where the
+// host can tell they are in the screen's encoding already.
+bool show_on_screen(Stream stream, const char* data, std::size_t size, bool users);
+
+}  // namespace tembo
