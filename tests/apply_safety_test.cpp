@@ -432,6 +432,8 @@ TEST_F(ApplySafety, TembosOwnTextKeepsOddCodesOnLinesLeftAlone) {
   EXPECT_EQ(file("MY.SET"), after);
   EXPECT_TRUE(file("MY.BAK") == before);
   // Operation 40's second key, its first left as tembo wrote it: 2008 stays.
+  // The settings file was written since: the text is made anew from it.
+  edited = run_tembo({"MY.SET"}, scratch.path()).output;
   edit(" 40", " 40:\tH\t^B");
   apply(1);
   EXPECT_EQ(file("MY.SET"), with_group(after, 0, "20081002"));
