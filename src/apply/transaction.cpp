@@ -463,6 +463,20 @@ Refused settings_files(const std::string& typed, const ResolvedPath& named, Appl
   return Refused();
 }
 
+namespace {
+
+// The start of every run: its turn, then, as no other run changes them,
+// the files as named and the settings file's key line.
+Refused begin_run(const ApplyFiles& files, bool dry_run, RunFiles& made, LockState& lock, SettingsScan& scan) {
+  if (Refused why = take_turn(files, dry_run, made, lock)) return why;
+  if (Refused why = another_file(files.typed_settings, files.named)) return why;
+  if (Refused why = another_file(files.typed_keys, files.keys)) return why;
+  if (Refused why = backup_in_the_way(files)) return why;
+  return scan_settings(files.settings, scan);
+}
+
+}  // namespace
+
 ApplyOutcome apply_keys(const ApplyRequest& request) {
   const ApplyFiles& files = request.files;
   ApplyOutcome outcome;
@@ -473,14 +487,8 @@ ApplyOutcome apply_keys(const ApplyRequest& request) {
     return outcome;
   };
   LockState lock = LockState::NOT_POSSIBLE;
-  if (Refused why = take_turn(files, request.dry_run, made, lock)) return refused(why);
-  // Checked with the turn taken, as no other run changes them.
-  if (Refused why = another_file(files.typed_settings, files.named)) return refused(why);
-  if (Refused why = another_file(files.typed_keys, files.keys)) return refused(why);
-  if (Refused why = backup_in_the_way(files)) return refused(why);
-
   SettingsScan scan;
-  if (Refused why = scan_settings(files.settings, scan)) return refused(why);
+  if (Refused why = begin_run(files, request.dry_run, made, lock, scan)) return refused(why);
   applied.present = decode_key_line(scan.key_line.line);
   applied.names = scan.stamp.names;
   WantedKeys wanted;
@@ -498,14 +506,12 @@ ApplyOutcome apply_keys(const ApplyRequest& request) {
   return outcome;
 }
 
-Refused check_settings_file(const ApplyFiles& files) {
+Refused check_settings_file(const ApplyFiles& files, KeyTable& present) {
   RunFiles made;
   LockState lock = LockState::NOT_POSSIBLE;
-  if (Refused why = take_turn(files, true, made, lock)) return why;
-  if (Refused why = another_file(files.typed_settings, files.named)) return why;
-  if (Refused why = backup_in_the_way(files)) return why;
   SettingsScan scan;
-  if (Refused why = scan_settings(files.settings, scan)) return why;
+  if (Refused why = begin_run(files, true, made, lock, scan)) return why;
+  present = decode_key_line(scan.key_line.line);
   return check_replaceable(files, lock, scan.stamp.size);
 }
 

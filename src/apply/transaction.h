@@ -80,7 +80,8 @@ struct ApplyOutcome {
 ApplyOutcome apply_keys(const ApplyRequest& request);
 
 // The checks that do not depend on the text, as a dry run makes them: what
-// tembo-edit says before the editor opens.
-Refused check_settings_file(const ApplyFiles& files);
+// tembo-edit says before the editor opens. `present`: the settings file's
+// keys as read.
+Refused check_settings_file(const ApplyFiles& files, KeyTable& present);
 
 }  // namespace tembo

@@ -19,8 +19,6 @@
 #include "platform/output.h"
 #include "platform/path.h"
 #include "platform/streams.h"
-#include "settings/key_line.h"
-#include "settings/settings_file.h"
 
 namespace tembo {
 
@@ -158,12 +156,8 @@ int run_tembo_edit(int argc, char** argv) {
   ApplyRequest request;
   if (const Refused refused = settings_files(line.names[0], named, request.files)) end_with(failure_of(refused));
   // What would refuse any text is said before the editor opens.
-  if (const Refused refused = check_settings_file(request.files)) end_with(failure_of(refused));
-  KeyLinePlace key_line;
-  if (const KeyLineSearch search = search_key_line(named.host, key_line); search != KeyLineSearch::FOUND) {
-    end_with(key_line_failure(search, named.shown));
-  }
-  const KeyTable given = decode_key_line(key_line.line);
+  KeyTable given{};
+  if (const Refused refused = check_settings_file(request.files, given)) end_with(failure_of(refused));
   request.given = &given;
   const Message written = dos_message(definition_text(named.shown, file_timestamp_text(named.host), given));
 
