@@ -62,19 +62,6 @@ bool ends_with(const std::string& text, const std::string& end) {
 }
 
 
-// The process that strace (process `tracer`) runs, asked once it runs:
-// before, strace has a short-lived child of its own.
-pid_t traced_process(pid_t tracer) {
-  const std::string children =
-      "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
-  pid_t child = 0;
-  wait_until([&] {
-    child = std::atoi(read_file(children).c_str());
-    return child > 0;
-  });
-  return child;
-}
-
 class ApplySafety : public ApplyCase {
  protected:
   // What one case of a table left goes before the next.

@@ -297,6 +297,17 @@ bool in_system_call(int pid, long number) {
   return call.compare(0, expected.size(), expected) == 0;
 }
 
+int traced_process(int tracer) {
+  const std::string children =
+      "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+  int child = 0;
+  wait_until([&] {
+    child = std::atoi(read_file(children).c_str());
+    return child > 0;
+  });
+  return child;
+}
+
 bool waits_for_input(int pid) {
   const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
   const std::string expected = std::to_string(SYS_read) + " 0x0 ";

@@ -118,6 +118,10 @@ bool in_system_call(int pid, long number);
 // question is on the screen.
 bool waits_for_input(int pid);
 
+// The process that strace (process `tracer`) runs, asked once it runs:
+// before, strace has a short-lived child of its own. 0 when none came.
+int traced_process(int tracer);
+
 // Waits for a started run to end; what it did.
 Result finish_run(StartedRun& run);
 

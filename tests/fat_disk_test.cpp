@@ -146,19 +146,6 @@ class Disk {
   StartedRun driver_;
 };
 
-// The process that strace (process `tracer`) runs, asked once it runs:
-// before, strace has a short-lived child of its own.
-pid_t traced_process(pid_t tracer) {
-  const std::string children =
-      "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
-  pid_t child = 0;
-  wait_until([&] {
-    child = std::atoi(read_file(children).c_str());
-    return child > 0;
-  });
-  return child;
-}
-
 // A settings file whose operation 40 (key-line position 0) has `group`,
 // lines around its key line; KEY.TXT takes ^H [BS] there to ^Q [BS].
 std::string settings_with(const std::string& group, const std::string& last = "B=2") {
@@ -168,6 +155,15 @@ const std::string BEFORE = settings_with("10080108");
 const std::string AFTER = settings_with("10110108");
 const std::string KEY_TXT = key_line({{0, "10110108"}}) + "\r\n";
 const std::vector<std::string> ARGUMENTS = {"MYKEYS.SET", "KEY.TXT"};
+
+// A run that replaced the settings file: the new key, the old bytes as
+// the backup, nothing else left.
+void expect_replaced(const Disk& disk, const Result& result) {
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_TRUE(disk.file("MYKEYS.SET") == AFTER);
+    EXPECT_TRUE(disk.file("MYKEYS.BAK") == BEFORE);
+    EXPECT_EQ(disk.names(), (std::vector<std::string>{"KEY.TXT", "MYKEYS.BAK", "MYKEYS.SET"}));
+}
 
 class FatDiskAsRoot : public ::testing::Test {
  protected:
@@ -201,10 +197,7 @@ TEST_F(FatDiskAsRoot, ApplyReplacesTheKeyLineAndKeepsABackup) {
     disk.write("MYKEYS.SET", BEFORE);
     disk.write("KEY.TXT", KEY_TXT);
     const Result result = run_tembo_apply(ARGUMENTS, disk.path());
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
-    EXPECT_TRUE(disk.file("MYKEYS.SET") == AFTER);
-    EXPECT_TRUE(disk.file("MYKEYS.BAK") == BEFORE);
-    EXPECT_EQ(disk.names(), (std::vector<std::string>{"KEY.TXT", "MYKEYS.BAK", "MYKEYS.SET"}));
+    expect_replaced(disk, result);
   };
   for (const Kind kind : {Kind::EXFAT, Kind::FAT}) {
     SCOPED_TRACE(name_of(kind));
@@ -279,10 +272,7 @@ TEST_F(FatDiskAsRoot, UntouchedFileWhoseInodeNumberChangesIsReplaced) {
     });
     ASSERT_TRUE(held) << utf8(result.error);
     ASSERT_TRUE(renumbered);
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
-    EXPECT_TRUE(disk.file("MYKEYS.SET") == AFTER);
-    EXPECT_TRUE(disk.file("MYKEYS.BAK") == BEFORE);
-    EXPECT_EQ(disk.names(), (std::vector<std::string>{"KEY.TXT", "MYKEYS.BAK", "MYKEYS.SET"}));
+    expect_replaced(disk, result);
   };
   for (const Kind kind : {Kind::EXFAT, Kind::FAT}) {
     SCOPED_TRACE(name_of(kind));
