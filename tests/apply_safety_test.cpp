@@ -723,6 +723,7 @@ TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
   } cases[] = {
       {"the file written since", "MY.SET", written + 4, true},
       {"the file as the text was written", "MY.SET", written, false},
+      {"the header spells its folder otherwise (a link)", "LINK/MY.SET", written + 4, true},
       {"the header names another file", "OTHER.SET", written + 4, false},
       {"no header", "", written + 4, false},
   };

@@ -274,13 +274,20 @@ Refused unusable_keys(const ResolvedPath& file, const KeyTable& present, const W
   return refused;
 }
 
+// The last component of a path as tembo shows it: "MYKEYS.SET".
+std::string file_name_shown(std::string_view path) {
+  return upper_case_bytes(path.substr(last_component_start(path)));
+}
+
 // A whole text that tembo wrote from this settings file, which has been
-// written since: its lines may undo what was written meanwhile.
+// written since: its lines may undo what was written meanwhile. The file is
+// told by its name alone: the header may spell its folder otherwise (a
+// link, a share, the other host's drive letter).
 Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
   if (request.given || !wanted.text || !wanted.reading.header) return Refused();
   const DefinitionHeader& header = *wanted.reading.header;
-  const std::string from = upper_case_bytes(header.path);
-  if (from != upper_case_bytes(request.files.named.shown) && from != upper_case_bytes(request.files.settings.shown)) {
+  const std::string from = file_name_shown(header.path);
+  if (from != file_name_shown(request.files.named.shown) && from != file_name_shown(request.files.settings.shown)) {
     return Refused();
   }
   const std::string now = file_timestamp_text(request.files.settings.host);
