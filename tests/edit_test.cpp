@@ -306,8 +306,9 @@ TEST_F(Edit, AnotherProgramsChangeIsKeptOrIsAConflict) {
 // typing: vim's swap file, nano's .save, beside the text. The directory
 // stays, and the message names the text in it.
 TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
-  const std::string typing = script("typing", "printf 'unsaved' > \"$(dirname \"$f\")/.MYKEYS.DEF.swp\"; "
-                                              "printf %s \"$f\" > " + scratch.path() + "/edited; exec sleep 60");
+  const std::string typing = script("typing", "printf 'unsaved' > \"$(dirname \"$f\")/.MYKEYS.DEF.swp\"; echo $$ > " +
+                                              scratch.path() + "/editor; printf %s \"$f\" > " + scratch.path() +
+                                              "/edited; exec sleep 60");
   for (const int signal_number : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(signal_number);
     std::filesystem::remove(scratch.path() + "/edited");
@@ -317,6 +318,11 @@ TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
     const bool editing = wait_until([&] { return std::filesystem::exists(scratch.path() + "/edited"); });
     kill(run.pid, editing ? signal_number : SIGKILL);
     const Result result = finish_run(run);
+    // The signal reached the editor itself: none is left running.
+    const pid_t editor = std::atoi(file("editor").c_str());
+    const bool editor_left = editor > 0 && kill(editor, 0) == 0;
+    if (editor_left) kill(editor, SIGKILL);
+    EXPECT_FALSE(editor_left);
     ASSERT_TRUE(editing);
     const std::string text = file("edited");
     const std::string swap = text.substr(0, text.rfind('/')) + "/.MYKEYS.DEF.swp";

@@ -90,7 +90,11 @@ std::string user_editor() {
 }
 
 int run_editor(const std::string& editor, long long line, const std::string& file) {
-  std::vector<std::string> argv = {"/bin/sh", "-c", editor + " \"$@\"", editor};
+  // A plain command (a program and its arguments) takes the shell's place,
+  // so that a SIGTERM or SIGHUP passed on reaches the editor itself, not a
+  // shell that would leave it running.
+  const bool plain = editor.find_first_of(";&|<>()$`=\n") == std::string::npos;
+  std::vector<std::string> argv = {"/bin/sh", "-c", (plain ? "exec " : "") + editor + " \"$@\"", editor};
   if (line > 0) argv.push_back("+" + std::to_string(line));
   argv.push_back(file);
   return run_and_wait(argv, -1, -1, true);
