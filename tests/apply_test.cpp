@@ -464,6 +464,46 @@ TEST_F(ApplyAsRoot, RefusesAnAppendOnlyDirectoryBeforeMakingAnything) {
   EXPECT_EQ(file("MY.BAK"), "an older backup");
 }
 
+// A small disk of its own (tmpfs, which only root mounts): too few free
+// blocks for the copy and the new file, or too few free inodes for them,
+// the lock and an older backup's moment aside, are refused by the dry and
+// the real run alike, before anything is made.
+TEST_F(ApplyAsRoot, FullDiskIsRefusedAlikeByDryAndRealRuns) {
+  if (windows_host()) GTEST_SKIP() << "a Linux tmpfs";
+  if (geteuid() != 0) GTEST_SKIP() << "only root mounts a tmpfs";
+  scratch.write("KEY.TXT", NEW_LINE);
+  const std::string settings = settings_around(OLD_LINE);  // under one 4 KiB page
+  const struct {
+    const char* options;
+    std::string error;
+  } cases[] = {
+      {"size=8k", "\n" + shown("small/MY.SET") + " のあるディスクに空きが足りません（あと 4096 バイト必要です）。"
+                  "設定ファイルは変更していません。\n"},
+      // The root directory, MY.SET and MY.BAK, and two more: one short.
+      {"size=64k,nr_inodes=6", "\n一時ファイルを作成できません。設定ファイルは変更していません。\n"},
+  };
+  const std::string disk = scratch.path() + "/small";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::filesystem::create_directory(disk);
+    if (std::system(("mount -t tmpfs -o " + std::string(c.options) + " tmpfs " + disk + " 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "mount -t tmpfs fails here";
+    }
+    scratch.write("small/MY.SET", settings);
+    if (std::string(c.options).find("nr_inodes") != std::string::npos) scratch.write("small/MY.BAK", "older");
+    const std::vector<std::string> before = names("small");
+    for (const char* dry : {"-n", "--"}) {
+      const Result result = run_tembo_apply({dry, "small/MY.SET", "KEY.TXT"}, scratch.path());
+      EXPECT_EQ(result.status, 255) << dry;
+      EXPECT_EQ(result.error, out(c.error)) << dry;
+      EXPECT_EQ(names("small"), before) << dry;
+      EXPECT_TRUE(file("small/MY.SET") == settings) << dry;
+    }
+    EXPECT_EQ(std::system(("umount " + disk).c_str()), 0);
+    std::filesystem::remove(disk);
+  }
+}
+
 // These need a user whom permissions bind; .ci/run runs them as one.
 TEST_F(Apply, RespectsPermissions) {
   if (windows_host()) GTEST_SKIP() << "POSIX permissions";

@@ -307,7 +307,12 @@ Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t 
     if (is_held_by_another_program(file->host)) return refusal(Refusal::HELD, file->shown);
   }
   if (!may_replace_entry(settings.host)) return refusal(Refusal::CANNOT_REPLACE, settings.shown);
-  if (!may_create_beside(settings.host) || lock == LockState::NOT_POSSIBLE) return refusal(Refusal::CANNOT_CREATE);
+  // The copy, the new file and a moment's name for an older backup; and
+  // the lock, where a dry run has not taken it.
+  const int files_made = lock == LockState::TAKEN ? 3 : 4;
+  if (!may_create_beside(settings.host, files_made) || lock == LockState::NOT_POSSIBLE) {
+    return refusal(Refusal::CANNOT_CREATE);
+  }
   if (!may_replace_entry(backup.host)) return refusal(Refusal::BACKUP_NOT_MADE, backup.shown);
   // An older backup that the user made read-only is theirs to keep.
   if (FileStamp older;

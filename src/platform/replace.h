@@ -36,8 +36,9 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
                                       std::string& moved_aside);
 
 // What a replacement beside `target` needs, asked without writing anything.
-// A new file may be made in its directory:
-bool may_create_beside(const std::string& target);
+// `files` new files may be made in its directory (POSIX: the disk has
+// that many free inodes, where it counts them):
+bool may_create_beside(const std::string& target, int files = 1);
 // The caller may write the file (POSIX: write permission, not immutable;
 // Windows: no read-only attribute):
 bool may_write_file(const std::string& host_path);

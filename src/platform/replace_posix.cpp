@@ -141,8 +141,14 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
   return flushed ? ReplaceFailure::NONE : ReplaceFailure::NAMES_NOT_FLUSHED;
 }
 
-bool may_create_beside(const std::string& target) {
-  return faccessat(AT_FDCWD, parent_directory(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+bool may_create_beside(const std::string& target, int files) {
+  const std::string directory = parent_directory(target);
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  struct statvfs disk;
+  if (statvfs(directory.c_str(), &disk) != 0 || disk.f_files == 0) return true;
+  // Root may use the inodes kept back for it.
+  const std::uint64_t free_inodes = geteuid() == 0 ? disk.f_ffree : disk.f_favail;
+  return free_inodes >= static_cast<std::uint64_t>(files);
 }
 
 bool is_marked_read_only(const std::string& host_path) {

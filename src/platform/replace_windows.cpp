@@ -249,7 +249,7 @@ ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, con
   }
 }
 
-bool may_create_beside(const std::string& target) {
+bool may_create_beside(const std::string& target, int) {
   return has_room_for_temporary_names(target) && is_directory(directory_with_separator(target));
 }
 
