@@ -388,5 +388,40 @@ TEST(WindowsEdit, AppliesWhatTheEditorProgramWrote) {
   }
 }
 
+// A settings file or backup that another program holds is named before
+// the editor opens: no editing that cannot be applied.
+TEST(WindowsEdit, NamesAHeldFileBeforeTheEditorOpens) {
+  const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
+  const char* holder = std::getenv("TEMBO_HOLD_BINARY");
+  if (!windows_host() || !(editor && *editor) || !(holder && *holder)) {
+    GTEST_SKIP() << "the Windows build, a stand-in editor and a program that holds a file";
+  }
+  ScratchDirectory scratch;
+  scratch.write("MYKEYS.SET", SAMPLE);
+  scratch.write("MYKEYS.BAK", "an older backup");
+  std::string windows_editor = "Z:" + std::string(editor);
+  for (char& byte : windows_editor) {
+    if (byte == '/') byte = '\\';
+  }
+  for (const char* held : {"MYKEYS.SET", "MYKEYS.BAK"}) {
+    SCOPED_TRACE(held);
+    StartedRun holding = start_program({"wine", holder, held, "4000"}, scratch.path());
+    const std::string marker = scratch.path() + "/" + held + ".HELD";
+    const bool holds = wait_until([&] { return std::filesystem::exists(marker); });
+    const Result result =
+        holds ? run_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(), {.environment = {"EDITOR=" + windows_editor}})
+              : Result();
+    EXPECT_EQ(finish_run(holding).status, 0);
+    ASSERT_TRUE(holds);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.error, out("\n" + shown_path(scratch.path() + "/" + held) +
+                                " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
+                                "設定ファイルは変更していません。\n"));
+    EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), SAMPLE);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
+    std::filesystem::remove(marker);
+  }
+}
+
 }  // namespace
 }  // namespace e2e
