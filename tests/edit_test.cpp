@@ -302,6 +302,30 @@ TEST_F(Edit, AnotherProgramsChangeIsKeptOrIsAConflict) {
   }
 }
 
+// Two tembo-edit -y at once on different keys: the later one applies onto
+// the earlier one's result, and both changes stand.
+TEST_F(Edit, TwoEditsAtOnceOnDifferentKeysBothStand) {
+  const std::string settings = scratch.path() + "/MYKEYS.SET";
+  // The first edit closes only once the second has applied.
+  const std::string slow = script("slow", TO_Q + " \"$f\"; for i in $(seq 400); do cmp -s " + settings + " " +
+                                              scratch.path() + "/SAMPLE || exit 0; sleep 0.05; done; exit 1");
+  const std::string quick = script("quick", "sed -i 's/^ 41:\t^G/ 41:\t^W/' \"$f\"");
+  scratch.write("SAMPLE", SAMPLE);
+  const auto options = [&](const std::string& editor) {
+    return RunOptions{.environment = {"EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"}};
+  };
+  StartedRun first = start_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(), options(slow));
+  StartedRun second = start_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(), options(quick));
+  const Result later = finish_run(first);
+  const Result earlier = finish_run(second);
+  EXPECT_EQ(earlier.status, 0) << utf8(earlier.error);
+  EXPECT_EQ(later.status, 0) << utf8(later.error);
+  const std::string text = run_tembo({"MYKEYS.SET"}, scratch.path()).output;
+  EXPECT_NE(text.find(cp932(" 40:\t^Q")), std::string::npos);
+  EXPECT_NE(text.find(cp932(" 41:\t^W")), std::string::npos);
+  EXPECT_TRUE(private_files_gone());
+}
+
 // An end that the user did not choose keeps what the editor holds of the
 // typing: vim's swap file, nano's .save, beside the text. The directory
 // stays, and the message names the text in it.
