@@ -142,6 +142,54 @@ std::string keep_text(const ResolvedPath& settings, const std::string& text) {
   end_program(why + "\n編集したテキストは " + user_text(kept) + " に残しました。\n", status);
 }
 
+// The editor failed, or could not be started once the text was changed:
+// nothing is applied, a changed text is kept, and what the editor left
+// beside it (a swap file) stays too.
+[[noreturn]] void end_editor_failed(const std::string& editor, int status, const ResolvedPath& settings,
+                                    const PrivateFiles& files, const std::string& edited, bool changed) {
+  Message why = unchanged_message("エディタ " + user_text(editor) +
+                                  (status < 0 ? " を起動できません。" : " がエラーで終わりました。"));
+  if (const std::string kept = changed ? keep_text(settings, edited) : std::string(); !kept.empty()) {
+    why += "\n編集したテキストは " + user_text(kept) + " に残しました。\n";
+  }
+  end_program(why + "\nエディタが残したファイルと編集中のテキストは " + user_text(files.directory) + " にあります。\n",
+              STATUS_ERROR);
+}
+
+// Nothing to apply: said, and the private files go.
+int no_change(const PrivateFiles& files, const ApplyFiles& apply) {
+  remove_private_files(files);
+  write_error(no_change_message(apply));
+  return 0;
+}
+
+// The text as the user saved it becomes the keys to apply, in the settings
+// file's own code page: the user's own file where it is in it already.
+void take_edited_text(ApplyRequest& request, const ResolvedPath& settings, const PrivateFiles& files,
+                      const std::string& edited, bool utf8) {
+  request.files.keys.host = files.text;
+  if (std::string back; utf8 && convert_text(edited, false, back)) {
+    if (!write_whole(files.checked, back)) end_keeping(settings, files, edited, unchanged_message(CANNOT_WRITE));
+    request.files.keys.host = files.checked;
+  }
+}
+
+// A refused text: the refusal is said; about the text, the user may edit
+// again, at the line it names first (returned); any other end keeps it.
+long long edit_again_at(const Refused& refused, const ResolvedPath& settings, const PrivateFiles& files,
+                        const std::string& edited) {
+  const Failure failure = failure_of(refused);
+  write_error(failure.message);
+  if (!about_the_text(refused) || !answered_yes("\nもう一度編集しますか？ (y: 編集する / n: やめる) ")) {
+    end_keeping(settings, files, edited, Message(), failure.status);
+  }
+  // The next round starts from what the user wrote, which the file holds.
+  if (read_whole(files.text) != edited && !write_whole(files.text, edited)) {
+    end_keeping(settings, files, edited, unchanged_message(CANNOT_WRITE));
+  }
+  return refused.places.empty() ? 0 : refused.places.front().line_number;
+}
+
 }  // namespace
 
 int run_tembo_edit(int argc, char** argv) {
@@ -178,50 +226,16 @@ int run_tembo_edit(int argc, char** argv) {
       remove_private_files(files);
       end_unchanged("エディタ " + user_text(editor) + " を起動できません。");
     }
-    if (status != 0) {
-      Message why = unchanged_message("エディタ " + user_text(editor) +
-                                      (status < 0 ? " を起動できません。" : " がエラーで終わりました。"));
-      if (const std::string kept = edited == original ? std::string() : keep_text(named, edited); !kept.empty()) {
-        why += "\n編集したテキストは " + user_text(kept) + " に残しました。\n";
-      }
-      // What the editor left beside the text (a swap file) stays too.
-      end_program(why + "\nエディタが残したファイルと編集中のテキストは " + user_text(files.directory) +
-                      " にあります。\n",
-                  STATUS_ERROR);
-    }
-    if (edited == original) {
-      remove_private_files(files);
-      write_error(no_change_message(request.files));
-      return 0;
-    }
-    // The text is read in the settings file's own code page: the user's
-    // own file where it is in it already.
-    request.files.keys.host = files.text;
-    if (std::string back; utf8 && convert_text(edited, false, back)) {
-      if (!write_whole(files.checked, back)) end_keeping(named, files, edited, unchanged_message(CANNOT_WRITE));
-      request.files.keys.host = files.checked;
-    }
+    if (status != 0) end_editor_failed(editor, status, named, files, edited, edited != original);
+    if (edited == original) return no_change(files, request.files);
+    take_edited_text(request, named, files, edited, utf8);
     request.dry_run = true;
     const ApplyOutcome planned = apply_keys(request);
     if (planned.refused) {
-      const Failure failure = failure_of(planned.refused);
-      write_error(failure.message);
-      if (!about_the_text(planned.refused)) end_keeping(named, files, edited, Message(), failure.status);
-      if (!answered_yes("\nもう一度編集しますか？ (y: 編集する / n: やめる) ")) {
-        end_keeping(named, files, edited, Message(), failure.status);
-      }
-      start_line = planned.refused.places.empty() ? 0 : planned.refused.places.front().line_number;
-      // The next round starts from what the user wrote, which the file holds.
-      if (read_whole(files.text) != edited && !write_whole(files.text, edited)) {
-        end_keeping(named, files, edited, unchanged_message(CANNOT_WRITE));
-      }
+      start_line = edit_again_at(planned.refused, named, files, edited);
       continue;
     }
-    if (planned.applied.changed.empty()) {
-      remove_private_files(files);
-      write_error(no_change_message(request.files));
-      return 0;
-    }
+    if (planned.applied.changed.empty()) return no_change(files, request.files);
     write_error(change_report(planned.applied, CHANGES_PLANNED));
     if (!line.flag && !answered_yes("\nこの変更を設定ファイルに書き込みますか？ (y/n) ")) {
       end_keeping(named, files, edited, "\n何も書き込んでいません。\n");
