@@ -465,9 +465,9 @@ TEST_F(ApplyAsRoot, RefusesAnAppendOnlyDirectoryBeforeMakingAnything) {
 }
 
 // A small disk of its own (tmpfs, which only root mounts): too few free
-// blocks for the copy and the new file, or too few free inodes for them,
-// the lock and an older backup's moment aside, are refused by the dry and
-// the real run alike, before anything is made.
+// blocks for the copy and the new file, too few free inodes for them, the
+// lock and an older backup's moment aside, or a disk mounted read-only, are
+// refused by the dry and the real run alike, before anything is made.
 TEST_F(ApplyAsRoot, FullDiskIsRefusedAlikeByDryAndRealRuns) {
   if (windows_host()) GTEST_SKIP() << "a Linux tmpfs";
   if (geteuid() != 0) GTEST_SKIP() << "only root mounts a tmpfs";
@@ -481,16 +481,24 @@ TEST_F(ApplyAsRoot, FullDiskIsRefusedAlikeByDryAndRealRuns) {
                   "設定ファイルは変更していません。\n"},
       // The root directory, MY.SET and MY.BAK, and two more: one short.
       {"size=64k,nr_inodes=6", "\n一時ファイルを作成できません。設定ファイルは変更していません。\n"},
+      // Remounted read-only once the files are there.
+      {"size=64k,ro", "\n" + shown("small/MY.SET") + " には書き込みが許可されていません。設定ファイルは変更していません。\n"},
   };
   const std::string disk = scratch.path() + "/small";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
     std::filesystem::create_directory(disk);
-    if (std::system(("mount -t tmpfs -o " + std::string(c.options) + " tmpfs " + disk + " 2>/dev/null").c_str()) != 0) {
+    const std::string options = c.options;
+    const bool read_only = options.find(",ro") != std::string::npos;
+    const std::string writable = read_only ? options.substr(0, options.find(",ro")) : options;
+    if (std::system(("mount -t tmpfs -o " + writable + " tmpfs " + disk + " 2>/dev/null").c_str()) != 0) {
       GTEST_SKIP() << "mount -t tmpfs fails here";
     }
     scratch.write("small/MY.SET", settings);
-    if (std::string(c.options).find("nr_inodes") != std::string::npos) scratch.write("small/MY.BAK", "older");
+    if (options.find("nr_inodes") != std::string::npos) scratch.write("small/MY.BAK", "older");
+    if (read_only) {
+      EXPECT_EQ(std::system(("mount -o remount,ro " + disk).c_str()), 0);
+    }
     const std::vector<std::string> before = names("small");
     for (const char* dry : {"-n", "--"}) {
       const Result result = run_tembo_apply({dry, "small/MY.SET", "KEY.TXT"}, scratch.path());
