@@ -757,59 +757,9 @@ TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
                      out("\n" + shown("MY.DEF") + " は " + shown("MY.SET") + " の " + text_time +
                          " の内容から作られたテキストですが、" + shown("MY.SET") + " はその後 " + file_time +
                          " に書き換えられています。このまま書き込むと、その変更を元に戻すことがあります。"
-                         "今の内容から tembo で別の名前の定義ファイルを作り、編集をそこへ移してください。"
+                         "今の内容から tembo で定義ファイルを作り直してください。"
                          "それでもこのまま書き込むには、１行目の見出しを削除してください。設定ファイルは変更していません。\n"));
     }
-  }
-}
-
-// The loop of tembo-apply: a text written once, applied, edited more and
-// applied again. The settings file was written since (by the first run),
-// and its backup keeps the last write that the text's header names: the
-// keys the text started from. So only what the user changed is applied;
-// another program's change since is kept, or, to the same keys, refused.
-TEST_F(ApplySafety, WholeTextAppliedAgainAppliesOnlyWhatTheUserChanged) {
-  const std::string other_42 = with_group(AFTER_40, 2, "1019ffff");  // 42: ^Y --
-  const std::string other_40 = with_group(AFTER_40, 0, "10190108");  // 40: ^Y [BS]
-  const struct {
-    const char* name;
-    std::string meanwhile;  // the settings file as another program leaves it; empty: untouched
-    std::string result;     // empty: refused
-  } cases[] = {
-      {"nothing else", "", with_group(AFTER_40, 1, "1017ffff")},
-      {"another operation changed meanwhile", other_42, with_group(other_42, 1, "1017ffff")},
-      {"the user's operation changed meanwhile", other_40, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    remove_all_but("");
-    scratch.write("MY.SET", BEFORE);
-    set_modification_time(scratch.path() + "/MY.SET", 1709294400);  // 2024-03-01 12:00:00
-    std::string text = run_tembo({"MY.SET"}, scratch.path()).output;
-    text.replace(text.find(cp932(" 40:\t^H")), 7, cp932(" 40:\t^Q"));
-    scratch.write("MY.DEF", text);
-    ASSERT_EQ(run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path()).status, 0);
-    ASSERT_TRUE(file("MY.SET") == AFTER_40);
-    if (!c.meanwhile.empty()) scratch.write("MY.SET", c.meanwhile);
-    const std::string before_second = file("MY.SET");
-    text.replace(text.find(cp932(" 41:\t--")), 7, cp932(" 41:\t^W"));
-    scratch.write("MY.DEF", text);
-    const Result dry = run_tembo_apply({"-n", "MY.SET", "MY.DEF"}, scratch.path());
-    const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
-    if (c.result.empty()) {
-      for (const Result* run : {&dry, &result}) {
-        EXPECT_EQ(run->status, 255);
-        EXPECT_NE(run->error.find(out(" 40:\t^Y\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n")), std::string::npos)
-            << utf8(run->error);
-      }
-      EXPECT_TRUE(file("MY.SET") == before_second);
-      continue;
-    }
-    EXPECT_EQ(dry.status, 0) << utf8(dry.error);
-    EXPECT_EQ(dry.output, out("\n" + CHANGE_41 + "\n1 件のキー定義が変わります。（-n: 何も書き込んでいません）\n"));
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
-    EXPECT_EQ(result.error.find(out("\n" + CHANGE_41 + "\n1 件のキー定義を変更しました。\n")), 0u) << utf8(result.error);
-    EXPECT_TRUE(file("MY.SET") == c.result);
   }
 }
 

@@ -297,21 +297,6 @@ Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
   return refused;
 }
 
-// The keys that a whole text started from, where the settings file was
-// written since by a run of ours: the backup's, when the backup keeps the
-// last write that the text's header names (the file the text was written
-// from, which that run read).
-bool base_from_backup(const ApplyFiles& files, const DefinitionHeader& header, KeyTable& base) {
-  FileStamp backup;
-  KeyLinePlace place;
-  if (!stamp_of_entry(files.backup.host, backup) || file_timestamp_text(files.backup.host) != header.timestamp ||
-      search_key_line(files.backup.host, place) != KeyLineSearch::FOUND) {
-    return false;
-  }
-  base = decode_key_line(place.line);
-  return true;
-}
-
 // The checks of what a replacement needs, the same for a dry run: nothing
 // is written.
 Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t size) {
@@ -369,11 +354,8 @@ Refused copy_settings(const ResolvedPath& settings, const SettingsScan& scan, Ru
     return refusal(Refusal::CANNOT_CREATE);
   }
   const CopyResult copied = copy_file_bytes(from, to, -1);
-  const bool kept = copied == CopyResult::DONE && flush_file_to_disk(to);
-  // The copy becomes the backup: it keeps the old file's last write, which
-  // tells a later run what a text written from that file started from.
-  if (kept) copy_file_times(from, to);
   close_file(from);
+  const bool kept = copied == CopyResult::DONE && flush_file_to_disk(to);
   close_file(to);
   if (copied == CopyResult::READ_FAILED) return refusal(Refusal::CANNOT_OPEN, settings.shown);
   if (!kept) return refusal(Refusal::CANNOT_WRITE);
@@ -523,22 +505,11 @@ ApplyOutcome apply_keys(const ApplyRequest& request) {
   applied.names = scan.stamp.names;
   WantedKeys wanted;
   if (Refused why = read_wanted(request, applied.present, wanted)) return refused(why);
-  // A whole text written before the file changed: what the user changed in
-  // it is applied as an edit is, where the keys it started from are known.
-  Refused stale = written_since(request, wanted);
-  KeyTable base{};
-  if (stale && base_from_backup(files, *wanted.reading.header, base)) {
-    ApplyRequest edit = request;
-    edit.given = &base;
-    wanted = WantedKeys();
-    if (Refused why = read_wanted(edit, applied.present, wanted)) return refused(why);
-    stale = Refused();
-  }
   applied.wanted = wanted.table;
   if (Refused why = unusable_keys(files.keys, applied.present, wanted)) return refused(why);
   applied.changed = changed_operations(applied.present, applied.wanted);
   if (applied.changed.empty()) return outcome;
-  if (stale) return refused(stale);
+  if (Refused why = written_since(request, wanted)) return refused(why);
   if (Refused why = check_replaceable(files, lock, scan.stamp.size)) return refused(why);
   if (request.dry_run) return outcome;
   const std::string new_line =

@@ -63,9 +63,6 @@ int create_new_file(const std::string& path, bool& taken);
 long write_some(int handle, const char* data, std::size_t size);
 // Makes what was written reach the disk itself.
 bool flush_file_to_disk(int handle);
-// Gives the file open as `to` the last write (and, on POSIX, the last
-// read) of the file open as `from`.
-bool copy_file_times(int from, int to);
 
 // Waits a little, for a file that another program holds.
 void pause_milliseconds(int milliseconds);

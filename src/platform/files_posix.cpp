@@ -119,13 +119,6 @@ long write_some(int handle, const char* data, std::size_t size) {
 
 bool flush_file_to_disk(int handle) { return fsync(handle) == 0; }
 
-bool copy_file_times(int from, int to) {
-  struct stat status;
-  if (fstat(from, &status) != 0) return false;
-  const struct timespec times[2] = {status.st_atim, status.st_mtim};
-  return futimens(to, times) == 0;
-}
-
 void pause_milliseconds(int milliseconds) {
   struct timespec wait = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {

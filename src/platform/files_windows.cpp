@@ -176,13 +176,6 @@ long write_some(int handle, const char* data, std::size_t size) {
 
 bool flush_file_to_disk(int handle) { return _commit(handle) == 0; }
 
-bool copy_file_times(int from, int to) {
-  FILETIME written;
-  const HANDLE source = reinterpret_cast<HANDLE>(_get_osfhandle(from));
-  const HANDLE target = reinterpret_cast<HANDLE>(_get_osfhandle(to));
-  return GetFileTime(source, nullptr, nullptr, &written) && SetFileTime(target, nullptr, nullptr, &written);
-}
-
 void pause_milliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
