@@ -707,25 +707,42 @@ TEST_F(ApplySafety, DryAndRealRunsRefuseAlike) {
   }
 }
 
-// A whole text that tembo wrote from the settings file comes back after
-// another program wrote the file: applied as it stands, it could undo that
-// change, so it is refused; a text without the header, or written from
-// another file, is the user's word as it stands.
+// A whole text that tembo wrote comes back after the settings file was
+// written: applied as it stands, it could undo that change, so it is
+// refused, whatever file or folder its header names, wherever the header
+// stands and in either code page. A text without the header is the user's
+// word as it stands.
 TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
   const std::string text_time = "124-03-01 12:00:00";
   const std::string file_time = "124-03-01 12:00:04";
   const std::time_t written = 1709294400;  // 2024-03-01 12:00:00 UTC
+  // The text with `header` (a path; empty: no header line) and any change
+  // that the case makes to it.
+  const auto with_header = [&](std::string text, const std::string& header) {
+    const std::size_t end = text.find("\r\n") + 2;
+    if (header.empty()) return text.erase(0, end);
+    const std::size_t open = text.find(cp932("〔"));
+    return text.replace(open, end - open, cp932("〔" + shown(header) + "  " + text_time + "〕\r\n"));
+  };
   const struct {
     const char* name;
-    std::string header;  // the text's first line
+    std::string header;
+    std::function<std::string(const std::string&)> change;
     std::time_t settings_written;
     bool refused;
   } cases[] = {
-      {"the file written since", "MY.SET", written + 4, true},
-      {"the file as the text was written", "MY.SET", written, false},
-      {"the header spells its folder otherwise (a link)", "LINK/MY.SET", written + 4, true},
-      {"the header names another file", "OTHER.SET", written + 4, false},
-      {"no header", "", written + 4, false},
+      {"the file written since", "MY.SET", nullptr, written + 4, true},
+      {"the file as the text was written", "MY.SET", nullptr, written, false},
+      {"the header spells its folder otherwise", "LINK/MY.SET", nullptr, written + 4, true},
+      {"the header names another file", "OTHER.SET", nullptr, written + 4, true},
+      {"a note above the header", "MY.SET", [](const std::string& text) { return "; my note\r\n" + text; },
+       written + 4, true},
+      {"text after the header", "MY.SET",
+       [](const std::string& text) { return std::string(text).insert(text.find("\r\n"), " memo"); }, written + 4,
+       true},
+      {"the text in UTF-8, as an editor had it", "MY.SET", [](const std::string& text) { return utf8(text); },
+       written + 4, true},
+      {"no header", "", nullptr, written + 4, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -733,15 +750,9 @@ TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
     scratch.write("MY.SET", BEFORE);
     const Result text = run_tembo({"MY.SET"}, scratch.path());
     ASSERT_EQ(text.status, 0);
-    std::string edited = text.output;
-    const std::size_t header_end = edited.find("\r\n") + 2;
+    std::string edited = with_header(text.output, c.header);
     edited.replace(edited.find(cp932(" 40:\t^H")), 7, cp932(" 40:\t^Q"));
-    if (c.header.empty()) {
-      edited.erase(0, header_end);
-    } else {
-      const std::size_t open = edited.find(cp932("〔"));
-      edited.replace(open, header_end - open, cp932("〔" + shown(c.header) + "  " + text_time + "〕\r\n"));
-    }
+    if (c.change) edited = c.change(edited);
     scratch.write("MY.DEF", edited);
     set_modification_time(scratch.path() + "/MY.SET", c.settings_written);
     if (!c.refused) {
@@ -754,11 +765,12 @@ TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
       std::vector<std::string> arguments = {"MY.SET", "MY.DEF"};
       if (dry_run) arguments.insert(arguments.begin(), "-n");
       expect_refused(arguments, 255,
-                     out("\n" + shown("MY.DEF") + " は " + shown("MY.SET") + " の " + text_time +
-                         " の内容から作られたテキストですが、" + shown("MY.SET") + " はその後 " + file_time +
-                         " に書き換えられています。このまま書き込むと、その変更を元に戻すことがあります。"
-                         "今の内容から tembo で定義ファイルを作り直してください。"
-                         "それでもこのまま書き込むには、１行目の見出しを削除してください。設定ファイルは変更していません。\n"));
+                     out("\n" + shown("MY.DEF") + " は " + shown(c.header) + " の " + text_time +
+                         " の内容から作られたテキストですが、" + shown("MY.SET") + " の最終更新は " + file_time +
+                         " で、これと違います。このまま書き込むと、テキストを作った後の変更を元に戻すことがあります。"
+                         "今の内容から tembo で別の名前の定義ファイルを作り、編集をそこへ移してください。"
+                         "それでもこのまま書き込むには、見出しの行（;■ ATOK9Win キー定義…）を削除してください。"
+                         "設定ファイルは変更していません。\n"));
     }
   }
 }

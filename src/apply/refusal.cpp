@@ -100,11 +100,11 @@ Message message_of(const Refused& refused) {
       return message;
     }
     case Refusal::CHANGED_SINCE_TEXT:
-      return unchanged_message(file + " は " + other + " の " + refused.more.at(0) + " の内容から作られたテキストですが、" +
-                               other + " はその後 " + refused.more.at(1) +
-                               " に書き換えられています。このまま書き込むと、その変更を元に戻すことがあります。"
-                               "今の内容から tembo で定義ファイルを作り直してください。"
-                               "それでもこのまま書き込むには、１行目の見出しを削除してください。");
+      return unchanged_message(file + " は " + user_text(refused.more.at(0)) + " の " + refused.more.at(1) +
+                               " の内容から作られたテキストですが、" + other + " の最終更新は " + refused.more.at(2) +
+                               " で、これと違います。このまま書き込むと、テキストを作った後の変更を元に戻すことがあります。"
+                               "今の内容から tembo で別の名前の定義ファイルを作り、編集をそこへ移してください。"
+                               "それでもこのまま書き込むには、見出しの行（;■ ATOK9Win キー定義…）を削除してください。");
     case Refusal::BACKUP_IN_THE_WAY: return "\n" + file + " はバックアップファイルと同じ名前です。\n";
     case Refusal::ANOTHER_FILE:
       return unchanged_message(file + " は、名前の上でたどった " + other +

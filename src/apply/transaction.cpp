@@ -274,26 +274,19 @@ Refused unusable_keys(const ResolvedPath& file, const KeyTable& present, const W
   return refused;
 }
 
-// The last component of a path as tembo shows it: "MYKEYS.SET".
-std::string file_name_shown(std::string_view path) {
-  return upper_case_bytes(path.substr(last_component_start(path)));
-}
-
-// A whole text that tembo wrote from this settings file, which has been
-// written since: its lines may undo what was written meanwhile. The file is
-// told by its name alone: the header may spell its folder otherwise (a
-// link, a share, the other host's drive letter).
+// A whole text that tembo wrote at another last write of the settings
+// file than its last write now: its lines may undo what was written since.
+// Whatever file its header names: a path may be spelt otherwise (a link, a
+// share, the other host's drive, another code page), and one settings
+// file's text applied to another is the rarer case, which deleting the
+// header line allows.
 Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
   if (request.given || !wanted.text || !wanted.reading.header) return Refused();
   const DefinitionHeader& header = *wanted.reading.header;
-  const std::string from = file_name_shown(header.path);
-  if (from != file_name_shown(request.files.named.shown) && from != file_name_shown(request.files.settings.shown)) {
-    return Refused();
-  }
   const std::string now = file_timestamp_text(request.files.settings.host);
   if (header.timestamp == now) return Refused();
   Refused refused = refusal(Refusal::CHANGED_SINCE_TEXT, request.files.keys.shown, request.files.settings.shown);
-  refused.more = {header.timestamp, now};
+  refused.more = {header.path, header.timestamp, now};
   return refused;
 }
 

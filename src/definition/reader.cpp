@@ -175,26 +175,50 @@ ReadFault fault_at(LineFault fault, long long line_number, std::string_view piec
   return {fault, false, line_number, std::string(piece)};
 }
 
-constexpr std::string_view HEADER_START = ";■ ATOK9Win キー定義";
-constexpr std::string_view HEADER_OPEN = "〔";
-constexpr std::string_view HEADER_CLOSE = "〕";
+// The marks of tembo's header in code page 932, and in UTF-8 for a text
+// converted for an editor.
+struct HeaderMarks {
+  std::string_view title, open, close;
+};
 
-// The header as tembo writes it: the start, blanks, then "〔" path, two
-// blanks, the time stamp (which has one blank) and "〕".
-std::optional<DefinitionHeader> header_of(std::string_view piece) {
-  if (!piece.empty() && piece.back() == '\n') piece.remove_suffix(1);
-  if (piece.substr(0, HEADER_START.size()) != HEADER_START) return std::nullopt;
-  piece.remove_prefix(HEADER_START.size());
-  while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-  if (piece.size() < HEADER_OPEN.size() + HEADER_CLOSE.size() || piece.substr(0, HEADER_OPEN.size()) != HEADER_OPEN ||
-      piece.substr(piece.size() - HEADER_CLOSE.size()) != HEADER_CLOSE) {
-    return std::nullopt;
+std::string_view utf8_text(std::u8string_view text) {
+  return std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+const HeaderMarks& header_marks(bool utf8) {
+  static const HeaderMarks CP932{"ATOK9Win キー定義", "〔", "〕"};
+  static const HeaderMarks UTF8{utf8_text(u8"ATOK9Win キー定義"), utf8_text(u8"〔"), utf8_text(u8"〕")};
+  return utf8 ? UTF8 : CP932;
+}
+
+// "YY-MM-DD HH:MM:SS", the year of two or three digits.
+bool is_timestamp(std::string_view text) {
+  const std::string_view shape = "00-00-00 00:00:00";
+  if (text.size() == shape.size() + 1 && is_digit(text[0])) text.remove_prefix(1);
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '0' ? !is_digit(text[i]) : text[i] != shape[i]) return false;
   }
-  piece.remove_prefix(HEADER_OPEN.size());
-  piece.remove_suffix(HEADER_CLOSE.size());
-  const std::size_t blanks = piece.rfind("  ");
-  if (blanks == std::string_view::npos) return std::nullopt;
-  return DefinitionHeader{std::string(piece.substr(0, blanks)), std::string(piece.substr(blanks + 2))};
+  return true;
+}
+
+// tembo's header wherever a comment carries it, whatever stands around it:
+// "ATOK9Win キー定義", then "〔" path, two blanks, the time stamp and "〕".
+std::optional<DefinitionHeader> header_of(std::string_view piece) {
+  if (piece.empty() || piece.front() != ';') return std::nullopt;
+  for (const bool utf8 : {false, true}) {
+    const HeaderMarks& marks = header_marks(utf8);
+    const std::size_t title = piece.find(marks.title);
+    if (title == std::string_view::npos) continue;
+    const std::size_t open = piece.find(marks.open, title + marks.title.size());
+    const std::size_t close = piece.rfind(marks.close);
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) continue;
+    const std::string_view inside = piece.substr(open + marks.open.size(), close - open - marks.open.size());
+    const std::size_t blanks = inside.rfind("  ");
+    if (blanks == std::string_view::npos || !is_timestamp(inside.substr(blanks + 2))) continue;
+    return DefinitionHeader{std::string(inside.substr(0, blanks)), std::string(inside.substr(blanks + 2))};
+  }
+  return std::nullopt;
 }
 
 // A key as written: tembo's own text for the present key keeps the present
@@ -246,7 +270,7 @@ LineFault read_strictly(long long line_number, std::string_view piece, KeyTable&
     strict.unread.push_back({line_number, std::string(piece), why});
     return LineFault::NONE;
   };
-  if (line_number == 1) strict.header = header_of(piece);
+  if (!strict.header) strict.header = header_of(piece);
   int number = 0;
   if (strict.present && is_written_line(piece, *strict.present, number)) {
     assign(table, strict, number, (*strict.present)[number], line_number, piece);
