@@ -467,7 +467,8 @@ TEST_F(ApplyAsRoot, RefusesAnAppendOnlyDirectoryBeforeMakingAnything) {
 // A small disk of its own (tmpfs, which only root mounts): too few free
 // blocks for the copy and the new file, too few free inodes for them, the
 // lock and an older backup's moment aside, or a disk mounted read-only, are
-// refused by the dry and the real run alike, before anything is made.
+// refused by the dry and the real run alike, before anything is made; just
+// enough is enough for both.
 TEST_F(ApplyAsRoot, FullDiskIsRefusedAlikeByDryAndRealRuns) {
   if (windows_host()) GTEST_SKIP() << "a Linux tmpfs";
   if (geteuid() != 0) GTEST_SKIP() << "only root mounts a tmpfs";
@@ -481,6 +482,9 @@ TEST_F(ApplyAsRoot, FullDiskIsRefusedAlikeByDryAndRealRuns) {
                   "設定ファイルは変更していません。\n"},
       // The root directory, MY.SET and MY.BAK, and two more: one short.
       {"size=64k,nr_inodes=6", "\n一時ファイルを作成できません。設定ファイルは変更していません。\n"},
+      // The root directory and MY.SET, and the lock, the copy and the new
+      // file: just enough where there is no older backup.
+      {"size=64k,nr_inodes=5", ""},
       // Remounted read-only once the files are there.
       {"size=64k,ro", "\n" + shown("small/MY.SET") + " には書き込みが許可されていません。設定ファイルは変更していません。\n"},
   };
@@ -495,13 +499,17 @@ TEST_F(ApplyAsRoot, FullDiskIsRefusedAlikeByDryAndRealRuns) {
       GTEST_SKIP() << "mount -t tmpfs fails here";
     }
     scratch.write("small/MY.SET", settings);
-    if (options.find("nr_inodes") != std::string::npos) scratch.write("small/MY.BAK", "older");
+    if (options.find("nr_inodes=6") != std::string::npos) scratch.write("small/MY.BAK", "older");
     if (read_only) {
       EXPECT_EQ(std::system(("mount -o remount,ro " + disk).c_str()), 0);
     }
     const std::vector<std::string> before = names("small");
     for (const char* dry : {"-n", "--"}) {
       const Result result = run_tembo_apply({dry, "small/MY.SET", "KEY.TXT"}, scratch.path());
+      if (c.error.empty()) {
+        EXPECT_EQ(result.status, 0) << dry << utf8(result.error);
+        continue;
+      }
       EXPECT_EQ(result.status, 255) << dry;
       EXPECT_EQ(result.error, out(c.error)) << dry;
       EXPECT_EQ(names("small"), before) << dry;

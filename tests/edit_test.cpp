@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -257,6 +258,7 @@ TEST_F(Edit, AnotherProgramsChangeIsKeptOrIsAConflict) {
       {"a line after the key line", SAMPLE + "X=1\r\n", with_first_key_of_40("1011") + "X=1\r\n"},
       {"another operation's key", another_key, with_digits(another_key, 0, "1011")},
       {"the same operation's key", with_first_key_of_40("1019"), ""},
+      {"the same operation, to the user's own keys", with_first_key_of_40("1011"), with_first_key_of_40("1011")},
   };
   const std::string answers = scratch.path() + "/answers";
   ASSERT_EQ(mkfifo(answers.c_str(), 0600), 0);
@@ -272,8 +274,9 @@ TEST_F(Edit, AnotherProgramsChangeIsKeptOrIsAConflict) {
                                          "TMPDIR=" + scratch.path() + "/tmp"},
                          .input_fifo = answers};
       StartedRun run = start_tembo_edit({"MYKEYS.SET"}, scratch.path(), options);
-      // A conflict seen before the question is said at once.
-      const bool question = !(while_editing && change.result.empty());
+      // A conflict, or nothing left to change, seen before the question is
+      // said at once.
+      const bool question = !(while_editing && (change.result.empty() || change.result == change.other));
       const bool asked = question && wait_until([&] { return waits_for_input(run.pid); });
       if (!while_editing) scratch.write("MYKEYS.SET", change.other);
       if (asked) std::ofstream(answers) << "y\n";
@@ -281,6 +284,18 @@ TEST_F(Edit, AnotherProgramsChangeIsKeptOrIsAConflict) {
       ASSERT_EQ(asked, question);
       const std::string listed = out("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n");
       EXPECT_EQ(result.error.find(listed), question ? 0u : std::string::npos) << utf8(result.error);
+      if (change.result == change.other) {
+        // Nothing left to write: said so, and nothing written.
+        const std::string unchanged =
+            out("\n" + upper(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n");
+        EXPECT_EQ(result.error.substr(result.error.size() - std::min(result.error.size(), unchanged.size())), unchanged)
+            << utf8(result.error);
+        EXPECT_EQ(result.status, 0) << utf8(result.error);
+        EXPECT_EQ(file("MYKEYS.SET"), change.other);
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
+        EXPECT_TRUE(private_files_gone());
+        continue;
+      }
       if (!change.result.empty()) {
         EXPECT_EQ(result.status, 0) << utf8(result.error);
         EXPECT_EQ(file("MYKEYS.SET"), change.result);

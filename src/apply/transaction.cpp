@@ -300,16 +300,17 @@ Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t 
     if (is_held_by_another_program(file->host)) return refusal(Refusal::HELD, file->shown);
   }
   if (!may_replace_entry(settings.host)) return refusal(Refusal::CANNOT_REPLACE, settings.shown);
-  // The copy, the new file and a moment's name for an older backup; and
-  // the lock, where a dry run has not taken it.
-  const int files_made = lock == LockState::TAKEN ? 3 : 4;
+  FileStamp older;
+  const bool has_older = stamp_of_entry(backup.host, older);
+  // The copy, the new file, a moment's name for an older backup where
+  // there is one, and the lock where a dry run has not taken it.
+  const int files_made = 2 + (has_older ? 1 : 0) + (lock == LockState::TAKEN ? 0 : 1);
   if (!may_create_beside(settings.host, files_made) || lock == LockState::NOT_POSSIBLE) {
     return refusal(Refusal::CANNOT_CREATE);
   }
   if (!may_replace_entry(backup.host)) return refusal(Refusal::BACKUP_NOT_MADE, backup.shown);
   // An older backup that the user made read-only is theirs to keep.
-  if (FileStamp older;
-      stamp_of_entry(backup.host, older) && (is_marked_read_only(backup.host) || !may_write_file(backup.host))) {
+  if (has_older && (is_marked_read_only(backup.host) || !may_write_file(backup.host))) {
     return refusal(Refusal::BACKUP_READ_ONLY, backup.shown, backup.host);
   }
   // The copy and the new file, each as large as the settings file.

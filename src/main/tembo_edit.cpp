@@ -248,6 +248,8 @@ int run_tembo_edit(int argc, char** argv) {
       const Failure failure = failure_of(applied.refused);
       end_keeping(named, files, edited, failure.message, failure.status);
     }
+    // Another program may have written the same keys meanwhile.
+    if (applied.applied.changed.empty()) return no_change(files, request.files);
     remove_private_files(files);
     write_error(replaced_message(request.files, applied.applied));
     return 0;

@@ -93,7 +93,8 @@ int run_editor(const std::string& editor, long long line, const std::string& fil
   // A plain command (a program and its arguments) takes the shell's place,
   // so that a SIGTERM or SIGHUP passed on reaches the editor itself, not a
   // shell that would leave it running.
-  const bool plain = editor.find_first_of(";&|<>()$`=\n") == std::string::npos;
+  const bool plain =
+      editor.find_first_of(";&|<>()$`=\n") == std::string::npos && editor.compare(0, 5, "exec ") != 0;
   std::vector<std::string> argv = {"/bin/sh", "-c", (plain ? "exec " : "") + editor + " \"$@\"", editor};
   if (line > 0) argv.push_back("+" + std::to_string(line));
   argv.push_back(file);
