@@ -775,32 +775,6 @@ TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
   }
 }
 
-// Two texts written from one settings file in one 2-second step of DOS
-// time, each edited on another key: the first applied, the second must not
-// undo it. A run's new file shows another DOS time than the old one's,
-// even within the old one's two seconds.
-TEST_F(ApplySafety, SecondTextOfTheSameTwoSecondsIsRefused) {
-  // At the start of an even second, the settings file written then.
-  using std::chrono::system_clock;
-  const auto millisecond = [] {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(system_clock::now().time_since_epoch()).count();
-  };
-  ASSERT_TRUE(wait_until([&] { return millisecond() % 2000 < 300; }));
-  scratch.write("MY.SET", BEFORE);
-  set_modification_time(scratch.path() + "/MY.SET", static_cast<std::time_t>(millisecond() / 2000 * 2));
-  const std::string text = run_tembo({"MY.SET"}, scratch.path()).output;
-  std::string first = text;
-  first.replace(first.find(cp932(" 40:\t^H")), 7, cp932(" 40:\t^Q"));
-  std::string second = text;
-  second.replace(second.find(cp932(" 41:\t--")), 7, cp932(" 41:\t^W"));
-  scratch.write("A.DEF", first);
-  scratch.write("B.DEF", second);
-  EXPECT_EQ(run_tembo_apply({"MY.SET", "A.DEF"}, scratch.path()).status, 0);
-  const Result late = run_tembo_apply({"MY.SET", "B.DEF"}, scratch.path());
-  EXPECT_EQ(late.status, 255) << utf8(late.error);
-  EXPECT_TRUE(file("MY.SET") == AFTER_40);
-}
-
 // While a run replaces the settings file it may have no name for a moment
 // (Windows 95, 98 and Me): a second run waits for the lock before it says
 // that the file does not exist.

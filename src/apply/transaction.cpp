@@ -385,14 +385,6 @@ Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, cons
   const int to = made.create_beside(settings.host, temporary);
   if (to < 0) return refusal(Refusal::CANNOT_CREATE);
   const bool written = write_replaced(copy, scan.key_line.offset, new_line, to) && flush_file_to_disk(to);
-  // A text's header keeps the last write in DOS time, of 2-second steps:
-  // the new file's must show as another than the old one's, so that a text
-  // written from the old file is seen to be older.
-  if (DosFileTime before, now;
-      written && read_file_time(settings.host, before) && read_file_time(temporary, now) &&
-      before.date == now.date && before.time == now.time) {
-    move_last_write_past(to, settings.host);
-  }
   close_file(to);
   if (!written) return refusal(Refusal::CANNOT_WRITE);
 

@@ -63,9 +63,6 @@ int create_new_file(const std::string& path, bool& taken);
 long write_some(int handle, const char* data, std::size_t size);
 // Makes what was written reach the disk itself.
 bool flush_file_to_disk(int handle);
-// Gives the file open as `handle` a last write two seconds after that of
-// the file at `reference`.
-bool move_last_write_past(int handle, const std::string& reference);
 
 // Waits a little, for a file that another program holds.
 void pause_milliseconds(int milliseconds);

@@ -119,14 +119,6 @@ long write_some(int handle, const char* data, std::size_t size) {
 
 bool flush_file_to_disk(int handle) { return fsync(handle) == 0; }
 
-bool move_last_write_past(int handle, const std::string& reference) {
-  struct stat status;
-  if (stat(reference.c_str(), &status) != 0) return false;
-  struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
-  times[1].tv_sec += 2;
-  return futimens(handle, times) == 0;
-}
-
 void pause_milliseconds(int milliseconds) {
   struct timespec wait = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {

@@ -176,22 +176,6 @@ long write_some(int handle, const char* data, std::size_t size) {
 
 bool flush_file_to_disk(int handle) { return _commit(handle) == 0; }
 
-bool move_last_write_past(int handle, const std::string& reference) {
-  // GetFileTime on an open handle: Windows 95 has no GetFileAttributesExA.
-  const int from = open_for_reading(reference);
-  if (from < 0) return false;
-  FILETIME before;
-  const bool read = GetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(from)), nullptr, nullptr, &before);
-  close_file(from);
-  if (!read) return false;
-  ULARGE_INTEGER written;
-  written.LowPart = before.dwLowDateTime;
-  written.HighPart = before.dwHighDateTime;
-  written.QuadPart += 2ULL * 10000000ULL;  // 100 ns units
-  FILETIME later{written.LowPart, written.HighPart};
-  return SetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(handle)), nullptr, nullptr, &later);
-}
-
 void pause_milliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
