@@ -738,8 +738,22 @@ TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
       {"a note above the header", "MY.SET", [](const std::string& text) { return "; my note\r\n" + text; },
        written + 4, true},
       {"text after the header", "MY.SET",
-       [](const std::string& text) { return std::string(text).insert(text.find("\r\n"), " memo"); }, written + 4,
-       true},
+       [](const std::string& text) { return std::string(text).insert(text.find("\r\n"), cp932(" memo〔古い方〕")); },
+       written + 4, true},
+      {"a tab before the time, the title changed", "MY.SET",
+       [&](const std::string& text) {
+         std::string changed = text;
+         changed.replace(changed.find("  " + text_time), 2, "\t");
+         return changed.replace(changed.find("ATOK9Win"), 8, "ATOK9win");
+       },
+       written + 4, true},
+      {"a bracketed note before it on its line", "MY.SET",
+       [](const std::string& text) { return cp932("; 〔メモ〕 ") + text.substr(1); }, written + 4, true},
+      {"a fresh header pasted above", "MY.SET",
+       [&](const std::string& text) {
+         return cp932(";■ ATOK9Win キー定義〔" + shown("MY.SET") + "  " + file_time + "〕\r\n") + text;
+       },
+       written + 4, true},
       {"the text in UTF-8, as an editor had it", "MY.SET", [](const std::string& text) { return utf8(text); },
        written + 4, true},
       {"no header", "", nullptr, written + 4, false},

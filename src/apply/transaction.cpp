@@ -279,15 +279,18 @@ Refused unusable_keys(const ResolvedPath& file, const KeyTable& present, const W
 // Whatever file its header names: a path may be spelt otherwise (a link, a
 // share, the other host's drive, another code page), and one settings
 // file's text applied to another is the rarer case, which deleting the
-// header line allows.
+// header line allows. Every header in the text counts: a fresh one pasted
+// above an older text hides nothing.
 Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
-  if (request.given || !wanted.text || !wanted.reading.header) return Refused();
-  const DefinitionHeader& header = *wanted.reading.header;
+  if (request.given || !wanted.text) return Refused();
   const std::string now = file_timestamp_text(request.files.settings.host);
-  if (header.timestamp == now) return Refused();
-  Refused refused = refusal(Refusal::CHANGED_SINCE_TEXT, request.files.keys.shown, request.files.settings.shown);
-  refused.more = {header.path, header.timestamp, now};
-  return refused;
+  for (const DefinitionHeader& header : wanted.reading.headers) {
+    if (header.timestamp == now) continue;
+    Refused refused = refusal(Refusal::CHANGED_SINCE_TEXT, request.files.keys.shown, request.files.settings.shown);
+    refused.more = {header.path, header.timestamp, now};
+    return refused;
+  }
+  return Refused();
 }
 
 // The checks of what a replacement needs, the same for a dry run: nothing

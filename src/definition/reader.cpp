@@ -175,10 +175,10 @@ ReadFault fault_at(LineFault fault, long long line_number, std::string_view piec
   return {fault, false, line_number, std::string(piece)};
 }
 
-// The marks of tembo's header in code page 932, and in UTF-8 for a text
-// converted for an editor.
+// The brackets of tembo's header in code page 932, and in UTF-8 for a
+// text converted for an editor.
 struct HeaderMarks {
-  std::string_view title, open, close;
+  std::string_view open, close;
 };
 
 std::string_view utf8_text(std::u8string_view text) {
@@ -186,37 +186,47 @@ std::string_view utf8_text(std::u8string_view text) {
 }
 
 const HeaderMarks& header_marks(bool utf8) {
-  static const HeaderMarks CP932{"ATOK9Win キー定義", "〔", "〕"};
-  static const HeaderMarks UTF8{utf8_text(u8"ATOK9Win キー定義"), utf8_text(u8"〔"), utf8_text(u8"〕")};
+  static const HeaderMarks CP932{"〔", "〕"};
+  static const HeaderMarks UTF8{utf8_text(u8"〔"), utf8_text(u8"〕")};
   return utf8 ? UTF8 : CP932;
 }
 
-// "YY-MM-DD HH:MM:SS", the year of two or three digits.
-bool is_timestamp(std::string_view text) {
+// The length of the time stamp "YY-MM-DD HH:MM:SS" (a year of two or three
+// digits) that ends where `text` ends, or 0.
+std::size_t timestamp_before_end(std::string_view text) {
   const std::string_view shape = "00-00-00 00:00:00";
-  if (text.size() == shape.size() + 1 && is_digit(text[0])) text.remove_prefix(1);
-  if (text.size() != shape.size()) return false;
+  if (text.size() < shape.size()) return 0;
+  const std::string_view end = text.substr(text.size() - shape.size());
   for (std::size_t i = 0; i < shape.size(); ++i) {
-    if (shape[i] == '0' ? !is_digit(text[i]) : text[i] != shape[i]) return false;
+    if (shape[i] == '0' ? !is_digit(end[i]) : end[i] != shape[i]) return 0;
   }
-  return true;
+  const bool third = text.size() > shape.size() && is_digit(text[text.size() - shape.size() - 1]);
+  return shape.size() + (third ? 1 : 0);
 }
 
-// tembo's header wherever a comment carries it, whatever stands around it:
-// "ATOK9Win キー定義", then "〔" path, two blanks, the time stamp and "〕".
+bool is_blank(char byte) { return byte == ' ' || byte == '\t'; }
+
+// What carries tembo's header, wherever it stands in a line and whatever
+// stands around it: "〔", the path, blanks, the time stamp and "〕".
 std::optional<DefinitionHeader> header_of(std::string_view piece) {
-  if (piece.empty() || piece.front() != ';') return std::nullopt;
   for (const bool utf8 : {false, true}) {
     const HeaderMarks& marks = header_marks(utf8);
-    const std::size_t title = piece.find(marks.title);
-    if (title == std::string_view::npos) continue;
-    const std::size_t open = piece.find(marks.open, title + marks.title.size());
-    const std::size_t close = piece.rfind(marks.close);
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) continue;
-    const std::string_view inside = piece.substr(open + marks.open.size(), close - open - marks.open.size());
-    const std::size_t blanks = inside.rfind("  ");
-    if (blanks == std::string_view::npos || !is_timestamp(inside.substr(blanks + 2))) continue;
-    return DefinitionHeader{std::string(inside.substr(0, blanks)), std::string(inside.substr(blanks + 2))};
+    for (std::size_t close = piece.find(marks.close); close != std::string_view::npos;
+         close = piece.find(marks.close, close + 1)) {
+      // Back from the "〕": the time stamp, blanks, and the path from the
+      // last "〔" before them.
+      const std::string_view before = piece.substr(0, close);
+      const std::size_t stamp = timestamp_before_end(before);
+      std::size_t path_end = before.size() - stamp;
+      if (stamp == 0 || path_end == 0 || !is_blank(before[path_end - 1])) continue;
+      while (path_end > 0 && is_blank(before[path_end - 1])) --path_end;
+      const std::size_t open = before.rfind(marks.open, path_end);
+      if (open == std::string_view::npos) continue;
+      const std::size_t path_start = open + marks.open.size();
+      if (path_start > path_end) continue;
+      return DefinitionHeader{std::string(before.substr(path_start, path_end - path_start)),
+                              std::string(before.substr(before.size() - stamp))};
+    }
   }
   return std::nullopt;
 }
@@ -270,7 +280,7 @@ LineFault read_strictly(long long line_number, std::string_view piece, KeyTable&
     strict.unread.push_back({line_number, std::string(piece), why});
     return LineFault::NONE;
   };
-  if (!strict.header) strict.header = header_of(piece);
+  if (std::optional<DefinitionHeader> header = header_of(piece)) strict.headers.push_back(std::move(*header));
   int number = 0;
   if (strict.present && is_written_line(piece, *strict.present, number)) {
     assign(table, strict, number, (*strict.present)[number], line_number, piece);

@@ -73,7 +73,8 @@ struct RepeatedLine {
 };
 
 // The header that tembo writes on the first line: the settings file's path
-// and its last write, "YY-MM-DD HH:MM:SS", when the text was written.
+// and its last write, "YY-MM-DD HH:MM:SS", when the text was written. Found
+// on any line, as a person may have moved or copied it.
 struct DefinitionHeader {
   std::string path;
   std::string timestamp;
@@ -84,7 +85,7 @@ struct StrictReading {
   DefinitionSources sources;          // where each operation was named
   std::vector<UnreadLine> unread;     // in the order of the text
   std::vector<RepeatedLine> repeated;  // in the order of the text
-  std::optional<DefinitionHeader> header;
+  std::vector<DefinitionHeader> headers;  // every line that carries one
 };
 
 // Why a definition file gave no table: a line with a fault (the first),
