@@ -342,36 +342,48 @@ TEST_F(Edit, TwoEditsAtOnceOnDifferentKeysBothStand) {
 }
 
 // An end that the user did not choose keeps what the editor holds of the
-// typing: vim's swap file, nano's .save, beside the text. The directory
-// stays, and the message names the text in it.
+// typing: vim's swap file, nano's .save, beside the text. The signal is
+// passed on to the editor itself; whether it dies of it or saves and exits
+// 0, nothing is applied: the directory stays, the message names the text in
+// it, and tembo-edit ends as killed by the signal.
 TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
-  const std::string typing = script("typing", "printf 'unsaved' > \"$(dirname \"$f\")/.MYKEYS.DEF.swp\"; echo $$ > " +
-                                              scratch.path() + "/editor; printf %s \"$f\" > " + scratch.path() +
-                                              "/edited; exec sleep 60");
-  for (const int signal_number : {SIGHUP, SIGTERM}) {
-    SCOPED_TRACE(signal_number);
-    std::filesystem::remove(scratch.path() + "/edited");
-    StartedRun run = start_tembo_edit(
-        {"MYKEYS.SET"}, scratch.path(),
-        {.environment = {"EDITOR=" + typing, "TMPDIR=" + scratch.path() + "/tmp"}, .default_interrupts = true});
-    const bool editing = wait_until([&] { return std::filesystem::exists(scratch.path() + "/edited"); });
-    kill(run.pid, editing ? signal_number : SIGKILL);
-    const Result result = finish_run(run);
-    // The signal reached the editor itself: none is left running.
-    const pid_t editor = std::atoi(file("editor").c_str());
-    const bool editor_left = editor > 0 && kill(editor, 0) == 0;
-    if (editor_left) kill(editor, SIGKILL);
-    EXPECT_FALSE(editor_left);
-    ASSERT_TRUE(editing);
-    const std::string text = file("edited");
-    const std::string swap = text.substr(0, text.rfind('/')) + "/.MYKEYS.DEF.swp";
-    EXPECT_EQ(read_file(swap), "unsaved");
-    EXPECT_EQ(result.status, 255);
-    EXPECT_NE(result.error.find(out("\nエディタが残したファイルと編集中のテキストは " + text.substr(0, text.rfind('/')) +
-                                    " にあります。\n")),
-              std::string::npos)
-        << utf8(result.error);
-    EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+  const std::string start = "printf 'unsaved' > \"$(dirname \"$f\")/.MYKEYS.DEF.swp\"; echo $$ > " + scratch.path() +
+                            "/editor; printf %s \"$f\" > " + scratch.path() + "/edited; ";
+  const struct {
+    const char* name;
+    std::string body;
+  } editors[] = {
+      {"ended by it", start + "exec sleep 60"},
+      {"saves and exits 0",
+       start + "save() { kill $!; " + TO_Q + " \"$f\"; exit 0; }; trap save TERM HUP; sleep 60 & wait"},
+  };
+  for (const auto& e : editors) {
+    for (const int signal_number : {SIGHUP, SIGTERM}) {
+      SCOPED_TRACE(std::string(e.name) + ", signal " + std::to_string(signal_number));
+      std::filesystem::remove(scratch.path() + "/edited");
+      StartedRun run = start_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(),
+                                        {.environment = {"EDITOR=" + script("typing", e.body),
+                                                         "TMPDIR=" + scratch.path() + "/tmp"},
+                                         .default_interrupts = true});
+      const bool editing = wait_until([&] { return std::filesystem::exists(scratch.path() + "/edited"); });
+      kill(run.pid, editing ? signal_number : SIGKILL);
+      const Result result = finish_run(run);
+      // The signal reached the editor itself: none is left running.
+      const pid_t editor = std::atoi(file("editor").c_str());
+      const bool editor_left = editor > 0 && kill(editor, 0) == 0;
+      if (editor_left) kill(editor, SIGKILL);
+      EXPECT_FALSE(editor_left);
+      ASSERT_TRUE(editing);
+      const std::string text = file("edited");
+      EXPECT_EQ(read_file(text.substr(0, text.rfind('/')) + "/.MYKEYS.DEF.swp"), "unsaved");
+      EXPECT_EQ(result.status, 1000 + signal_number);
+      EXPECT_NE(result.error.find(out("\n中断しました。設定ファイルは変更していません。編集したテキストは " + text +
+                                      " にあります。\n")),
+                std::string::npos)
+          << utf8(result.error);
+      EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+      EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
+    }
   }
 }
 

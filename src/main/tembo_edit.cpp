@@ -2,6 +2,7 @@
 // it. The settings file's definition text opens in the user's editor; when
 // the editor closes, what the user changed in it is checked and applied, a
 // text that cannot be applied goes back to the editor, or is kept.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -221,6 +222,9 @@ int run_tembo_edit(int argc, char** argv) {
   long long start_line = 0;
   for (;;) {
     const int status = run_editor(editor, takes_line_number(editor) ? start_line : 0, files.text);
+    // An end asked of this program while the editor ran is an interrupt,
+    // whatever the editor did with it: nothing is applied, all is kept.
+    if (const int asked = end_asked_while_editing(); asked != 0) std::raise(asked);
     const std::string edited = read_whole(files.text);
     if (status < 0 && edited == original) {
       remove_private_files(files);

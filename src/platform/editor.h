@@ -17,6 +17,11 @@ std::string user_editor();
 // status, or -1 when it cannot be started.
 int run_editor(const std::string& editor, long long line, const std::string& file);
 
+// The signal that asked this program to end while the editor ran, passed
+// on to it (POSIX: SIGTERM, SIGHUP); 0 when none came. Whatever the editor
+// did with it, the end was not the user's answer.
+int end_asked_while_editing();
+
 // A new directory that only this user may enter, for private files; false
 // when none can be made.
 bool make_private_directory(std::string& path);

@@ -20,8 +20,10 @@ namespace tembo {
 namespace {
 
 volatile sig_atomic_t running_child = 0;
+volatile sig_atomic_t end_asked = 0;
 
 extern "C" void pass_to_child(int signal_number) {
+  end_asked = signal_number;
   if (running_child > 0) kill(static_cast<pid_t>(running_child), signal_number);
 }
 
@@ -128,5 +130,7 @@ bool convert_text(std::string_view text, bool to_utf8, std::string& converted) {
   converted.resize(converted.size() - room);
   return done;
 }
+
+int end_asked_while_editing() { return end_asked; }
 
 }  // namespace tembo

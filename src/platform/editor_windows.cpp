@@ -93,4 +93,7 @@ bool convert_text(std::string_view text, bool, std::string& converted) {
   return true;
 }
 
+// A console event during the editor ends this program by its own handler.
+int end_asked_while_editing() { return 0; }
+
 }  // namespace tembo
