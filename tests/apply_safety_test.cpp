@@ -33,7 +33,7 @@ const std::string USAGE = out(
     "         -n  変更点を表示するだけで、ファイルには書き込みません\n");
 
 const std::string REFUSED =
-    "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。"
+    "\n指定できないキーがあります。"
     "設定ファイルは変更していません。\n";
 
 // The change lines of the two edits that these tests make most.
@@ -325,11 +325,12 @@ TEST_F(ApplySafety, RefusesALinkToAFileWithTheBackupsName) {
 
 TEST_F(ApplySafety, RefusesDefinitionLinesThatNameNoOperation) {
   scratch.write("MY.SET", BEFORE);
-  const std::string head = "\n機能を指定していない行があります。設定ファイルは変更していません。\n";
+  const std::string head = "\nキー定義として読めない行があります。設定ファイルは変更していません。\n";
   const std::string number = "  （機能番号は半角数字の 1～224 で書いてください）\n";
   const std::string after_keys = "  （第２キーの後ろに書けるのは ; で始まるコメントだけです）\n";
   const std::string lone_cr = "  （改行が CR だけです。改行は CR LF にしてください）\n";
   const std::string too_long = "  （１行が 511 バイトを超えています）\n";
+  const std::string no_notation = "  （定義テキストに書けないキーコードです）\n";
   const std::string where = shown("MY.DEF");
   const auto at = [&](int line) { return where + " (" + std::to_string(line) + ") : "; };
   // A comment line of 600 bytes whose second 511-byte piece reads as a
@@ -353,8 +354,8 @@ TEST_F(ApplySafety, RefusesDefinitionLinesThatNameNoOperation) {
        head + at(2) + "key 40: ^Q [BS]\n" + number + at(4) + "42: ^A ^B x\n" + after_keys + at(5) +
            "0: ^A ^B\n" + number},
       // A new key whose code has no notation: it would not come back.
-      {"40: \\\\[BS] [BS]\r\n", REFUSED + at(1) + "40: \\\\[BS] [BS]\n"},
-      {"40: ^^[BS] [BS]\r\n", REFUSED + at(1) + "40: ^^[BS] [BS]\n"},
+      {"40: \\\\[BS] [BS]\r\n", REFUSED + at(1) + "40: \\\\[BS] [BS]\n" + no_notation},
+      {"40: ^^[BS] [BS]\r\n", REFUSED + at(1) + "40: ^^[BS] [BS]\n" + no_notation},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 40));
@@ -366,20 +367,60 @@ TEST_F(ApplySafety, RefusesDefinitionLinesThatNameNoOperation) {
   EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MY.BAK"));
 }
 
-TEST_F(ApplySafety, ByteOrderMarkAtTheStartIsReadAsNothing) {
-  scratch.write("PLAIN.DEF", "40: ^Q [BS]\r\n");
-  scratch.write("MY.DEF", "\xEF\xBB\xBF" "40: ^Q [BS]\r\n");
+TEST_F(ApplySafety, TextsWithAByteOrderMarkReadAsTheSameText) {
+  // As Notepad saves a text: in code page 932, UTF-8 with its mark, or
+  // "Unicode" (UTF-16, either byte order). A Japanese comment, and a first
+  // line of 511 bytes, which the mark does not lengthen.
+  const std::string first_line = ";" + std::string(508, 'x') + "\r\n";
+  const std::string text = first_line + "40: ^Q [BS] ; １文字削除\r\n";
+  scratch.write("PLAIN.DEF", cp932(text));
   const Result plain = run_tembo({"PLAIN.DEF"}, scratch.path());
-  const Result marked = run_tembo({"MY.DEF"}, scratch.path());
   ASSERT_EQ(plain.status, 0) << utf8(plain.error);
-  EXPECT_EQ(marked.status, 0) << utf8(marked.error);
-  EXPECT_EQ(marked.output, plain.output);
+  for (const std::string& bytes : {"\xEF\xBB\xBF" + cp932(text), "\xEF\xBB\xBF" + text, utf16(text), utf16(text, false)}) {
+    SCOPED_TRACE(bytes.substr(0, 3));
+    scratch.write("MY.DEF", bytes);
+    const Result marked = run_tembo({"MY.DEF"}, scratch.path());
+    EXPECT_EQ(marked.status, 0) << utf8(marked.error);
+    EXPECT_EQ(marked.output, plain.output);
+    scratch.write("MY.SET", BEFORE);
+    const Result applied = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+    EXPECT_EQ(applied.status, 0);
+    EXPECT_EQ(applied.error, success(CHANGE_40, 1));
+    EXPECT_TRUE(file("MY.SET") == AFTER_40);
+    std::filesystem::remove(scratch.path() + "/MY.BAK");
+  }
+  // A text of its mark alone is an empty text, as an empty file is.
+  scratch.write("EMPTY.DEF", "");
+  const Result empty = run_tembo({"EMPTY.DEF"}, scratch.path());
+  for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string("\xFF\xFE")}) {
+    scratch.write("MY.DEF", mark);
+    const Result marked = run_tembo({"MY.DEF"}, scratch.path());
+    EXPECT_EQ(marked.status, 0) << utf8(marked.error);
+    EXPECT_EQ(marked.output, empty.output);
+  }
+}
 
+TEST_F(ApplySafety, CharacterWithoutCodePage932FormFailsOnlyWhereAKeyIsRead) {
+  // An emoji, and a Korean letter, in a comment do no harm; in a key, its
+  // line is refused, named by the character, and every other line is
+  // checked as it would be without it.
   scratch.write("MY.SET", BEFORE);
-  const Result applied = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
-  EXPECT_EQ(applied.status, 0);
-  EXPECT_EQ(applied.error, success(CHANGE_40, 1));
-  EXPECT_TRUE(file("MY.SET") == AFTER_40);
+  const std::string comments = "; 😀 한\r\n40: ^Q [BS] ; 😀 " + std::string(200, 'x') + "\r\n";
+  for (const std::string& bytes : {utf16(comments), "\xEF\xBB\xBF" + comments}) {
+    scratch.write("MY.DEF", bytes);
+    const Result applied = run_tembo_apply({"-n", "MY.SET", "MY.DEF"}, scratch.path());
+    EXPECT_EQ(applied.status, 0) << utf8(applied.error);
+  }
+  scratch.write("MY.DEF", utf16("41: 😀 --\r\n40: ^Q [BS] ; 😀\r\n42: ^A ^B x\r\n43: 한 --\r\n"));
+  const std::string at = shown("MY.DEF");
+  expect_refused({"MY.SET", "MY.DEF"}, 255,
+                 out("\nキー定義として読めない行があります。設定ファイルは変更していません。\n" + at +
+                     " (1) : 41: 〓 --\n"
+                     "  （U+1F600 はシフト JIS（コードページ 932）にない文字です。キーの指定には使えません）\n" +
+                     at + " (3) : 42: ^A ^B x\n  （第２キーの後ろに書けるのは ; で始まるコメントだけです）\n" + at +
+                     " (4) : 43: 〓 --\n"
+                     "  （U+D55C はシフト JIS（コードページ 932）にない文字です。キーの指定には使えません）\n"));
+  EXPECT_TRUE(file("MY.SET") == BEFORE);
 }
 
 TEST_F(ApplySafety, TembosOwnTextKeepsOddCodesOnLinesLeftAlone) {

@@ -554,8 +554,10 @@ class ApplyKeys : public Apply {
                "）\n");
   }
   static constexpr const char* REFUSED =
-      "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。"
+      "\n指定できないキーがあります。"
       "設定ファイルは変更していません。\n";
+  static constexpr const char* NO_SUCH_KEY = "  （凡例にないキーです）\n";
+  static constexpr const char* WITHOUT_CTRL = "  （文字キーは CTRL と組み合わせた指定（^A など）だけが可能です）\n";
 };
 
 TEST_F(ApplyKeys, DefinitionTextChangesOnlyWhatItNames) {
@@ -616,9 +618,9 @@ TEST_F(ApplyKeys, RefusesKeysThatCannotBePressed) {
   scratch.write("MY.DEF", text);
   const std::string where = shown("MY.DEF");
   expect_refused({"MY.SET", "MY.DEF"}, 255,
-                 out(std::string(REFUSED) + where + " (1) : 40: [BSS] [BS]\n" + where +
-                     " (3) : 41: ^1 --\n" + where + " (4) : 43: -- A\n" + where +
-                     " (5) : 44: \\B --\n"));
+                 out(std::string(REFUSED) + where + " (1) : 40: [BSS] [BS]\n" + NO_SUCH_KEY + where +
+                     " (3) : 41: ^1 --\n" + NO_SUCH_KEY + where + " (4) : 43: -- A\n" + WITHOUT_CTRL +
+                     where + " (5) : 44: \\B --\n" + WITHOUT_CTRL));
   // In a key-line file: the operations, by number and description.
   std::string line = OLD_LINE;
   line.replace(5, 8, "00010108");         // 40: A, [BS]
@@ -626,8 +628,8 @@ TEST_F(ApplyKeys, RefusesKeysThatCannotBePressed) {
   scratch.write("KEY.TXT", line);
   expect_refused({"MY.SET", "KEY.TXT"}, 255,
                  out(std::string(REFUSED) + shown("KEY.TXT") + " :\n" +
-                     "  1:\t第１キー 0101\t第２キー \\^????\t; 変換(次候補)１\n" +
-                     " 40:\t第１キー A\t; １文字削除(カーソルの左側)\n"));
+                     "  1:\t第１キー 0101\t第２キー \\^????\t; 変換(次候補)１\n" + NO_SUCH_KEY +
+                     " 40:\t第１キー A\t; １文字削除(カーソルの左側)\n" + WITHOUT_CTRL));
 }
 
 TEST_F(ApplyKeys, KeysThatWereThereAreKeptAndShownAsTheyAre) {
@@ -688,7 +690,7 @@ TEST_F(ApplyKeys, RefusesWhatTheReaderWouldPassOver) {
   for (const auto& c : cases) {
     scratch.write("MY.DEF", c.text);
     expect_refused({"MY.SET", "MY.DEF"}, 255,
-                   out("\n機能を指定していない行があります。設定ファイルは変更していません。\n" + c.places));
+                   out("\nキー定義として読めない行があります。設定ファイルは変更していません。\n" + c.places));
   }
   // A Ctrl-Z at the very end, as DOS editors write it, hides nothing.
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n\x1a\x1a");
@@ -713,7 +715,7 @@ TEST_F(ApplyKeys, DryRunShowsTheChangesAndWritesNothing) {
   // What the real run would refuse, a dry run refuses alike.
   scratch.write("MY.DEF", "40: A [BS]\r\n");
   expect_refused({"-n", "MY.SET", "MY.DEF"}, 255,
-                 out(std::string(REFUSED) + shown("MY.DEF") + " (1) : 40: A [BS]\n"));
+                 out(std::string(REFUSED) + shown("MY.DEF") + " (1) : 40: A [BS]\n" + WITHOUT_CTRL));
   expect_refused({"-n", "MY.SET", "NONE.DEF"}, 255, out("\n" + shown("NONE.DEF") + " は存在しません。\n"));
 }
 

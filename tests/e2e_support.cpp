@@ -43,6 +43,10 @@ std::string cp932(std::string_view utf8) { return convert("CP932", "UTF-8", utf8
 
 std::string utf8(std::string_view cp932_text) { return convert("UTF-8", "CP932", cp932_text); }
 
+std::string utf16(std::string_view utf8_text, bool little) {
+  return (little ? "\xFF\xFE" : "\xFE\xFF") + convert(little ? "UTF-16LE" : "UTF-16BE", "UTF-8", utf8_text);
+}
+
 std::string key_line(const std::vector<std::pair<int, std::string>>& groups) {
   std::string digits;
   for (int i = 0; i < 224; ++i) digits += "ffffffff";

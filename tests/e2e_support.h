@@ -16,6 +16,9 @@ std::string cp932(std::string_view utf8);
 // The bytes of a code page 932 text in UTF-8.
 std::string utf8(std::string_view cp932_text);
 
+// UTF-8 text as UTF-16 with its byte-order mark, as Notepad saves "Unicode".
+std::string utf16(std::string_view utf8_text, bool little = true);
+
 // A key line, tag and 1792 digits, with `groups` (eight digits each) at
 // their positions and no keys ("ffffffff") at the others.
 std::string key_line(const std::vector<std::pair<int, std::string>>& groups = {});

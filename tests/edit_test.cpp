@@ -91,7 +91,7 @@ TEST_F(Edit, RefusedKeyThenASecondEditThatMendsIt) {
                                 "else sed -i 's/^ 41:\t^G/ 41:\tA/' \"$f\"; touch " + scratch.path() + "/once; fi");
   const Result result = edit({"MYKEYS.SET"}, vi, "y\ny\n");
   EXPECT_EQ(result.status, 0) << utf8(result.error);
-  EXPECT_NE(result.error.find(out("押せないキーが指定されています")), std::string::npos);
+  EXPECT_NE(result.error.find(out("指定できないキーがあります")), std::string::npos);
   const std::string calls = file("calls");
   // Line 49 of the text is operation 41's.
   EXPECT_EQ(calls.substr(calls.find('\n') + 1, 4), "+49 ");
@@ -348,14 +348,16 @@ TEST_F(Edit, TwoEditsAtOnceOnDifferentKeysBothStand) {
 // it, and tembo-edit ends as killed by the signal.
 TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
   const std::string start = "printf 'unsaved' > \"$(dirname \"$f\")/.MYKEYS.DEF.swp\"; echo $$ > " + scratch.path() +
-                            "/editor; printf %s \"$f\" > " + scratch.path() + "/edited; ";
+                            "/editor; ";
+  // Said once the editor is ready for the signal.
+  const std::string ready = "printf %s \"$f\" > " + scratch.path() + "/edited; ";
   const struct {
     const char* name;
     std::string body;
   } editors[] = {
-      {"ended by it", start + "exec sleep 60"},
+      {"ended by it", start + ready + "exec sleep 60"},
       {"saves and exits 0",
-       start + "save() { kill $!; " + TO_Q + " \"$f\"; exit 0; }; trap save TERM HUP; sleep 60 & wait"},
+       start + "save() { kill $!; " + TO_Q + " \"$f\"; exit 0; }; trap save TERM HUP; " + ready + "sleep 60 & wait"},
   };
   for (const auto& e : editors) {
     for (const int signal_number : {SIGHUP, SIGTERM}) {

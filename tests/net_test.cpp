@@ -28,7 +28,7 @@ constexpr std::time_t MARCH_2024 = 1709618829;
 const std::string MARCH_2024_SHOWN = "124-03-05 06:07:08";
 
 const std::string REFUSED =
-    "\n押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。"
+    "\n指定できないキーがあります。"
     "設定ファイルは変更していません。\n";
 
 // A settings file whose operation 40 (position 0) has ^H [BS]; its key
@@ -194,7 +194,7 @@ TEST_F(Boundaries, UnderscoreIsACharacterKey) {
     } else {
       EXPECT_EQ(result.status, 255);
       EXPECT_EQ(result.error, out(REFUSED + shown("MY.DEF") + " (1) : " + c.text.substr(0, c.text.size() - 2) +
-                                  "\n"));
+                                  "\n  （文字キーは CTRL と組み合わせた指定（^A など）だけが可能です）\n"));
       EXPECT_TRUE(file("MY.SET") == BEFORE);
     }
   }

@@ -9,7 +9,7 @@ namespace tembo {
 namespace {
 
 bool refused(KeyCode present, KeyCode wanted) {
-  return wanted != present && (!is_usable_key(wanted) || !has_notation(wanted));
+  return wanted != present && key_fault(wanted) != KeyFault::NONE;
 }
 
 // Where a key's four digits stand in a key line.
@@ -37,6 +37,12 @@ std::vector<int> refused_operations(const KeyTable& present, const KeyTable& wan
     }
   }
   return numbers;
+}
+
+KeyFault refused_key_fault(const KeyTable& present, const KeyTable& wanted, int number) {
+  if (refused(present[number].first, wanted[number].first)) return key_fault(wanted[number].first);
+  if (refused(present[number].second, wanted[number].second)) return key_fault(wanted[number].second);
+  return KeyFault::NONE;
 }
 
 std::string refused_keys_line(const KeyTable& present, const KeyTable& wanted, int number) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "keys/key_code.h"
+#include "keys/notation.h"
 
 namespace tembo {
 
@@ -23,6 +24,9 @@ KeyTable merge_keys(const KeyTable& present, const KeyTable& wanted, const Named
 // back through a definition text (has_notation): an odd key that was there
 // already is left as it is.
 std::vector<int> refused_operations(const KeyTable& present, const KeyTable& wanted);
+
+// Why the first refused key of an operation is refused.
+KeyFault refused_key_fault(const KeyTable& present, const KeyTable& wanted, int number);
 
 // One line for an operation's refused keys: " 40:\t第１キー ????\t; ...".
 std::string refused_keys_line(const KeyTable& present, const KeyTable& wanted, int number);

@@ -1,5 +1,7 @@
 #include "apply/refusal.h"
 
+#include <cstdio>
+
 #include "platform/replace.h"
 #include "settings/key_line.h"
 
@@ -29,30 +31,57 @@ std::string_view unread_reason(Unread why) {
     case Unread::TOO_LONG: return "  （１行が 511 バイトを超えています）\n";
     case Unread::MALFORMED_KEY: return "  （キーは凡例のとおりに書いてください。余分な文字や閉じていない [ があります）\n";
     case Unread::AFTER_CTRL_Z: return "  （Ctrl-Z（1AH）の後ろは読まれません。Ctrl-Z を消してください）\n";
+    case Unread::NO_CP932_FORM: break;
     case Unread::NONE: break;
   }
   return "";
 }
 
+// "U+1F600": a character that no code page 932 text can show.
+std::string character_name(char32_t character) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(character));
+  return name;
+}
+
+std::string reason_of(const Place& place) {
+  if (place.why == Unread::NO_CP932_FORM) {
+    return "  （" + character_name(place.character) +
+           " はシフト JIS（コードページ 932）にない文字です。キーの指定には使えません）\n";
+  }
+  return std::string(unread_reason(place.why));
+}
+
 Message unread_lines(const Refused& refused) {
-  Message message = unchanged_message("機能を指定していない行があります。");
+  Message message = unchanged_message("キー定義として読めない行があります。");
   const ResolvedPath file{refused.file, std::string()};
   for (const Place& place : refused.places) {
     message += definition_place(file, place.line_number, with_line_end(place.line));
-    message += std::string(unread_reason(place.why));
+    message += reason_of(place);
   }
   return message;
 }
 
-Message unusable_keys(const Refused& refused) {
-  Message message =
-      unchanged_message("押せないキーが指定されています（文字キーは CTRL と組み合わせた指定だけが可能です）。");
-  if (!refused.places.empty() && refused.places.front().line_number == 0) {
-    message += user_text(refused.file) + " :\n";
-    for (const Place& place : refused.places) message += place.line;
-    return message;
+std::string_view key_reason(KeyFault why) {
+  switch (why) {
+    case KeyFault::NO_SUCH_KEY: return "  （凡例にないキーです）\n";
+    case KeyFault::CHARACTER_WITHOUT_CTRL: return "  （文字キーは CTRL と組み合わせた指定（^A など）だけが可能です）\n";
+    case KeyFault::NO_NOTATION: return "  （定義テキストに書けないキーコードです）\n";
+    case KeyFault::NONE: break;
   }
-  return message + places_of(refused);
+  return "";
+}
+
+Message unusable_keys(const Refused& refused) {
+  Message message = unchanged_message("指定できないキーがあります。");
+  const bool prepared = !refused.places.empty() && refused.places.front().line_number == 0;
+  if (prepared) message += user_text(refused.file) + " :\n";
+  const ResolvedPath file{refused.file, std::string()};
+  for (const Place& place : refused.places) {
+    message += prepared ? Message(place.line) : definition_place(file, place.line_number, with_line_end(place.line));
+    message += std::string(key_reason(place.key));
+  }
+  return message;
 }
 
 Message lock_held(const Refused& refused) {

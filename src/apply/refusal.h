@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "definition/reader.h"
+#include "keys/notation.h"
 #include "platform/ending.h"
 #include "settings/settings_file.h"
 
@@ -18,8 +19,8 @@ enum class Refusal {
   NO_KEY_LINE,           // file, search: the settings file has no usable key line (status 1)
   LINE_FAULT,            // file, fault, places[0]: a line that tembo cannot read either
   NOT_A_KEY_LINE_FILE,   // file: its first line is no key line
-  UNREAD_LINES,          // file, places (each with why): lines that name no operation
-  UNUSABLE_KEYS,         // file, places: keys that cannot be pressed (lines of a text, or
+  UNREAD_LINES,          // file, places (each with why): lines that cannot be read as keys
+  UNUSABLE_KEYS,         // file, places (each with key): keys that cannot be given (lines of a text, or
                          // for a key-line file prepared lines, line_number 0)
   REPEATED,              // file, places in pairs (earlier, later): one operation, other keys
   CONFLICT,              // file (the settings file), places: operations that the user and
@@ -42,11 +43,14 @@ enum class Refusal {
 };
 
 // A line of a text as a refusal shows it: its number and the line as read
-// (its line end included); why, for a line that names no operation.
+// (its line end included); why, for a line that names no operation (and
+// the character that code page 932 has not), or for refused keys.
 struct Place {
   long long line_number = 0;
   std::string line;
   Unread why = Unread::NONE;
+  char32_t character = 0;
+  KeyFault key = KeyFault::NONE;
 };
 
 struct Refused {

@@ -199,7 +199,7 @@ struct WantedKeys {
 Refused text_refusal(const ResolvedPath& file, const StrictReading& reading) {
   if (!reading.unread.empty()) {
     Refused refused = refusal(Refusal::UNREAD_LINES, file.shown);
-    for (const UnreadLine& line : reading.unread) refused.places.push_back({line.line_number, line.line, line.why});
+    for (const UnreadLine& line : reading.unread) refused.places.push_back({line.line_number, line.line, line.why, line.character});
     return refused;
   }
   if (!reading.repeated.empty()) {
@@ -261,11 +261,12 @@ Refused unusable_keys(const ResolvedPath& file, const KeyTable& present, const W
   if (refused_numbers.empty()) return Refused();
   Refused refused = refusal(Refusal::UNUSABLE_KEYS, file.shown);
   for (int number : refused_numbers) {
+    const KeyFault why = refused_key_fault(present, wanted.table, number);
     if (wanted.text) {
       const DefinitionSource& source = wanted.reading.sources[number];
-      refused.places.push_back({source.line_number, source.line});
+      refused.places.push_back({source.line_number, source.line, Unread::NONE, 0, why});
     } else {
-      refused.places.push_back({0, refused_keys_line(present, wanted.table, number)});
+      refused.places.push_back({0, refused_keys_line(present, wanted.table, number), Unread::NONE, 0, why});
     }
   }
   // In the order of the text; a line names one operation.

@@ -1,5 +1,6 @@
 #include "definition/reader.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -163,8 +164,6 @@ Message definition_place(const ResolvedPath& path, long long line_number, std::s
 
 namespace {
 
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-
 ReadFault unreadable_file() {
   ReadFault fault;
   fault.unreadable = true;
@@ -274,13 +273,20 @@ void assign(KeyTable& table, StrictReading& strict, int number, const KeyAssignm
 }
 
 // One line for tembo-apply: what it assigns, or why it is passed over.
+// `missing` is the first character before a comment that code page 932
+// has not, which makes the line one that names no operation.
 LineFault read_strictly(long long line_number, std::string_view piece, KeyTable& table,
-                        StrictReading& strict) {
-  const auto unread = [&](Unread why) {
-    strict.unread.push_back({line_number, std::string(piece), why});
+                        StrictReading& strict, DosTextReader& reader) {
+  const auto unread = [&](Unread why, char32_t character = 0) {
+    strict.unread.push_back({line_number, std::string(piece), why, character});
     return LineFault::NONE;
   };
   if (std::optional<DefinitionHeader> header = header_of(piece)) strict.headers.push_back(std::move(*header));
+  if (piece.empty() || piece.front() != ';') {
+    if (const char32_t missing = reader.missing_character(std::min(piece.find(';'), piece.size())); missing != 0) {
+      return unread(Unread::NO_CP932_FORM, missing);
+    }
+  }
   int number = 0;
   if (strict.present && is_written_line(piece, *strict.present, number)) {
     assign(table, strict, number, (*strict.present)[number], line_number, piece);
@@ -320,12 +326,7 @@ ReadFault read_strictly(DosTextReader& reader, KeyTable& table, StrictReading& s
   std::string_view piece;
   std::string held;        // a piece kept while the reader looks further
   bool continues = false;  // the next piece goes on the same line
-  bool first_piece = true;
   while (reader.next_piece(DEFINITION_PIECE_BYTES, piece)) {
-    if (first_piece && piece.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
-      piece.remove_prefix(BYTE_ORDER_MARK.size());
-    }
-    first_piece = false;
     const bool ended = !piece.empty() && piece.back() == '\n';
     const bool continued = continues;
     continues = false;
@@ -337,7 +338,7 @@ ReadFault read_strictly(DosTextReader& reader, KeyTable& table, StrictReading& s
     if (continues && !continued) {
       strict.unread.push_back({line_number, std::string(piece), Unread::TOO_LONG});
     } else if (!continued) {
-      const LineFault fault = read_strictly(line_number, piece, table, strict);
+      const LineFault fault = read_strictly(line_number, piece, table, strict, reader);
       if (fault != LineFault::NONE) return fault_at(fault, line_number, piece);
     }
     if (ended) ++line_number;
@@ -352,16 +353,12 @@ ReadFault read_strictly(DosTextReader& reader, KeyTable& table, StrictReading& s
 ReadFault read_definition_file(const ResolvedPath& path, KeyTable& table, StrictReading* strict) {
   table = KeyTable{};
   DosTextReader reader;
-  if (!reader.open(path.host)) return unreadable_file();
+  if (!reader.open(path.host, TextForm::BY_MARK)) return unreadable_file();
   if (strict) return read_strictly(reader, table, *strict);
   long long line_number = 0;  // a file of billions of lines must not overflow it
   std::string_view piece;
   while (reader.next_piece(DEFINITION_PIECE_BYTES, piece)) {
     ++line_number;
-    if (line_number == 1 && piece.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
-      // Notepad writes one; no DOS editor does.
-      piece.remove_prefix(BYTE_ORDER_MARK.size());
-    }
     const DefinitionLine read = parse_definition_line(piece);
     if (read.fault != LineFault::NONE) return fault_at(read.fault, line_number, piece);
     if (read.assigns) table[read.number] = read.keys;

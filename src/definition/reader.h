@@ -47,12 +47,14 @@ enum class Unread {
   TOO_LONG,          // longer than one piece of the line buffer
   MALFORMED_KEY,     // a key with more than its notation ("[BS]x", "[BS")
   AFTER_CTRL_Z,      // text after the Ctrl-Z that ends the file
+  NO_CP932_FORM,     // a character that code page 932 has not, before any comment
 };
 
 struct UnreadLine {
   long long line_number = 0;
   std::string line;  // as read
   Unread why = Unread::NONE;
+  char32_t character = 0;  // for NO_CP932_FORM
 };
 
 // The reading of tembo-apply, which writes the settings file. On top of
@@ -98,8 +100,9 @@ struct ReadFault {
   bool failed() const { return unreadable || fault != LineFault::NONE; }
 };
 
-// Fills `table` from the definition file; on a fault, says which. A UTF-8
-// byte-order mark at the very start of the file is read as nothing.
+// Fills `table` from the definition file; on a fault, says which. The file
+// is read by its mark: a UTF-8 or UTF-16 text is read as the same text in
+// code page 932, and the mark is read as nothing.
 ReadFault read_definition_file(const ResolvedPath& path, KeyTable& table, StrictReading* strict = nullptr);
 
 // The fault in tembo's words: the message and the place of the line, or

@@ -163,6 +163,14 @@ bool is_usable_key(KeyCode code) {
   return number >= CHARACTER_KEY_COUNT || (modifier & KEY_FLAG_CTRL) != 0;
 }
 
+KeyFault key_fault(KeyCode code) {
+  if (!is_usable_key(code)) {
+    const bool character = code != KEY_BAD_CHARACTER && (code >> 8 & 0x03) == 0;
+    return character ? KeyFault::CHARACTER_WITHOUT_CTRL : KeyFault::NO_SUCH_KEY;
+  }
+  return has_notation(code) ? KeyFault::NONE : KeyFault::NO_NOTATION;
+}
+
 std::string code_digits(KeyCode code) {
   return {HEX_DIGITS[code >> 12 & 0xF], HEX_DIGITS[code >> 8 & 0xF], HEX_DIGITS[code >> 4 & 0xF],
           HEX_DIGITS[code & 0xF]};

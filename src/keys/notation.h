@@ -31,6 +31,12 @@ bool has_notation(KeyCode code);
 // only with CTRL).
 bool is_usable_key(KeyCode code);
 
+// Why a key cannot be given: it cannot be pressed (no key of the legend;
+// a character key without CTRL), or its code would not come back through
+// a definition text.
+enum class KeyFault { NONE, NO_SUCH_KEY, CHARACTER_WITHOUT_CTRL, NO_NOTATION };
+KeyFault key_fault(KeyCode code);
+
 // The hexadecimal digits that the key line is written in.
 inline constexpr char HEX_DIGITS[] = "0123456789abcdef";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/files.h"
 
 namespace tembo {
@@ -11,17 +12,128 @@ namespace {
 
 constexpr char CTRL_Z = 0x1A;
 
+constexpr std::size_t CUT_SHORT = static_cast<std::size_t>(-1);
+
+// The length of the UTF-8 character at `p` (of `size` bytes) and its value;
+// 0 for a byte that begins none, CUT_SHORT for one that the bytes end in.
+std::size_t utf8_character(const unsigned char* p, std::size_t size, char32_t& character) {
+  const unsigned char lead = p[0];
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0) return 0;
+  // No overlong forms, surrogates or values past U+10FFFF.
+  const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  character = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if (k == size) return CUT_SHORT;
+    const unsigned char next = p[k];
+    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
+    character = character << 6 | (next & 0x3F);
+  }
+  return length;
+}
+
 }  // namespace
 
-bool DosTextReader::open(const std::string& host_path) {
+bool DosTextReader::open(const std::string& host_path, TextForm form) {
   close();
   handle_ = open_for_reading(host_path);
   buffer_offset_ = piece_offset_ = 0;
-  begin_ = end_ = 0;
+  begin_ = end_ = pending_ = 0;
   at_end_ = handle_ < 0;
   failed_ = false;
   ctrl_z_ = after_ctrl_z_ = false;
+  by_mark_ = form == TextForm::BY_MARK;
+  encoding_ = Encoding::BYTES;
+  missing_.clear();
   return handle_ >= 0;
+}
+
+void DosTextReader::take_mark(std::size_t& count) {
+  by_mark_ = false;
+  const auto starts = [&](std::string_view mark) {
+    return count >= mark.size() && std::memcmp(buffer_, mark.data(), mark.size()) == 0;
+  };
+  std::size_t mark = 0;
+  if (starts("\xEF\xBB\xBF")) {
+    encoding_ = Encoding::UTF8, mark = 3;
+  } else if (starts("\xFF\xFE")) {
+    encoding_ = Encoding::UTF16LE, mark = 2;
+  } else if (starts("\xFE\xFF")) {
+    encoding_ = Encoding::UTF16BE, mark = 2;
+  }
+  std::memmove(buffer_, buffer_ + mark, count - mark);
+  count -= mark;
+}
+
+std::size_t DosTextReader::put(char32_t character, char* out, std::uint64_t offset) {
+  char form[2];
+  const std::size_t length = cp932_of(character, form);
+  if (length == 0) {
+    missing_.push_back({offset, character});
+    std::memcpy(out, NO_CP932_FORM, 2);
+    return 2;
+  }
+  std::memcpy(out, form, length);
+  return length;
+}
+
+// A character never takes more bytes in code page 932 than it came in, so
+// the text is decoded where it stands.
+std::size_t DosTextReader::decode(std::size_t size, bool last) {
+  const auto* in = reinterpret_cast<const unsigned char*>(buffer_ + end_);
+  char* const start = buffer_ + end_;
+  char* out = start;
+  const std::uint64_t base = buffer_offset_ + end_;
+  std::size_t i = 0;
+  while (i < size) {
+    const std::uint64_t offset = base + static_cast<std::uint64_t>(out - start);
+    if (encoding_ == Encoding::UTF8) {
+      char32_t character = 0;
+      const std::size_t length = in[i] < 0x80 ? 1 : utf8_character(in + i, size - i, character);
+      if (length == CUT_SHORT && !last) break;
+      if (length == 1 || length == 0 || length == CUT_SHORT) {
+        *out++ = static_cast<char>(in[i++]);  // ASCII, or a byte of no UTF-8: as it is
+      } else {
+        out += put(character, out, offset);
+        i += length;
+      }
+      continue;
+    }
+    const bool little = encoding_ == Encoding::UTF16LE;
+    const auto unit = [&](std::size_t at) -> char32_t {
+      return little ? in[at] | in[at + 1] << 8 : in[at] << 8 | in[at + 1];
+    };
+    if (size - i < 2) {
+      if (!last) break;
+      out += put(0xFFFD, out, offset);  // half a character at the end
+      ++i;
+      continue;
+    }
+    char32_t character = unit(i);
+    std::size_t length = 2;
+    if (character >= 0xD800 && character <= 0xDBFF) {
+      if (size - i < 4 && !last) break;
+      if (size - i >= 4 && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+        character = 0x10000 + ((character - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+        length = 4;
+      }
+    }
+    out += put(character, out, offset);
+    i += length;
+  }
+  pending_ = size - i;
+  std::memmove(out, in + i, pending_);
+  return static_cast<std::size_t>(out - start);
+}
+
+char32_t DosTextReader::missing_character(std::size_t length) {
+  while (!missing_.empty() && missing_.front().offset < piece_offset_) missing_.pop_front();
+  if (!missing_.empty() && missing_.front().offset < piece_offset_ + length) return missing_.front().character;
+  return 0;
 }
 
 void DosTextReader::close() {
@@ -32,14 +144,20 @@ void DosTextReader::close() {
 
 void DosTextReader::fill(std::size_t wanted) {
   buffer_offset_ += begin_;
-  std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+  std::memmove(buffer_, buffer_ + begin_, end_ - begin_ + pending_);
   end_ -= begin_;
   begin_ = 0;
   while (!at_end_ && end_ < wanted) {
-    const long count = read_bytes(handle_, buffer_ + end_, BUFFER_BYTES - end_);
-    if (count <= 0) {
+    const long got = read_bytes(handle_, buffer_ + end_ + pending_, BUFFER_BYTES - end_ - pending_);
+    if (got < 0) {
+      at_end_ = failed_ = true;
+      break;
+    }
+    std::size_t count = static_cast<std::size_t>(got);
+    if (by_mark_) take_mark(count);
+    if (encoding_ != Encoding::BYTES) count = decode(pending_ + count, got == 0);
+    if (count == 0 && got == 0) {
       at_end_ = true;
-      failed_ = count < 0;
       break;
     }
     // A Ctrl-Z ends the file: nothing after it is read.
@@ -48,9 +166,11 @@ void DosTextReader::fill(std::size_t wanted) {
       ctrl_z_ = true;
       after_ctrl_z_ = std::find_if(z, stop, [](char byte) { return byte != CTRL_Z; }) != stop;
       end_ = z - buffer_;
+      pending_ = 0;
       at_end_ = true;
     } else {
-      end_ += static_cast<std::size_t>(count);
+      end_ += count;
+      at_end_ = got == 0;
     }
   }
 }
@@ -81,9 +201,12 @@ bool DosTextReader::next_piece(std::size_t max_bytes, std::string_view& piece) {
 
 bool DosTextReader::text_after_ctrl_z() {
   if (!ctrl_z_ || after_ctrl_z_ || handle_ < 0) return after_ctrl_z_;
+  // In UTF-16, a Ctrl-Z comes with a NUL.
+  const bool utf16 = encoding_ == Encoding::UTF16LE || encoding_ == Encoding::UTF16BE;
+  const auto text = [utf16](char byte) { return byte != CTRL_Z && !(utf16 && byte == 0); };
   char block[4096];
   for (long count; (count = read_bytes(handle_, block, sizeof block)) > 0;) {
-    if (std::find_if(block, block + count, [](char byte) { return byte != CTRL_Z; }) != block + count) {
+    if (std::find_if(block, block + count, text) != block + count) {
       return after_ctrl_z_ = true;
     }
   }
