@@ -85,14 +85,49 @@ TEST_F(Apply, TakesTheFirstLineOfTheKeyLineFile) {
 TEST_F(Apply, RefusesAKeyLineFileWithoutAKeyLine) {
   scratch.write("MY.SET", settings_around(OLD_LINE));
   const std::string line = TAG + std::string(1792, '1');
+  // A first line that begins with the tag makes a key-line file.
   for (const std::string& bytes :
-       {std::string(), line.substr(0, 1796) + "\r\n", line + "1\r\n", line.substr(0, 1796) + "g\r\n",
-        line + " \r\n", "\x83\x6c" + line.substr(2), " " + line, line.substr(5),
-        line.substr(0, 1000) + "\r\n" + line.substr(1000)}) {
+       {line.substr(0, 1796) + "\r\n", line + "1\r\n", line.substr(0, 1796) + "g\r\n", line + " \r\n",
+        line.substr(0, 1000) + "\r\n" + line.substr(1000), utf16(utf8(line.substr(0, 1000)))}) {
     scratch.write("KEY.TXT", bytes);
     expect_refused({"MY.SET", "KEY.TXT"}, 255,
                    out("\n" + shown("KEY.TXT") +
                        " の１行目はキー定義行（キー=と16進数1792桁）ではありません。\n"));
+  }
+  // Any other is a definition text, whatever its name: here one line too
+  // long to read.
+  for (const std::string& bytes : {"\x83\x6c" + line.substr(2), " " + line, line.substr(5)}) {
+    scratch.write("KEY.TXT", bytes);
+    const Result result = run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path());
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.error.find(out("\nキー定義として読めない行があります。設定ファイルは変更していません。\n" +
+                                    shown("KEY.TXT") + " (1) : ")),
+              0u)
+        << utf8(result.error);
+  }
+  EXPECT_EQ(file("MY.SET"), settings_around(OLD_LINE));
+}
+
+TEST_F(Apply, KeysFileIsToldByItsContent) {
+  // Notepad's MYKEYS.DEF.txt and a kept MYKEYS.D01 are definition texts; a
+  // key line in UTF-16 is a key line.
+  const std::string before = settings_around(OLD_LINE);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"MYKEYS.DEF.txt", cp932("; 定義ファイル\r\n 40:\t^Q\t--\r\n")},
+      {"MYKEYS.D01", utf16(" 40:\t^Q\t--\r\n")},
+      {"KEYS", utf16(utf8(std::string(OLD_LINE).replace(5, 4, "1011")) + "\r\n")},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    scratch.write("MY.SET", before);
+    scratch.write(f.name, f.bytes);
+    const Result result = run_tembo_apply({"MY.SET", f.name}, scratch.path());
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(file("MY.SET"), std::string(before).replace(before.find(TAG) + 5, 4, "1011"));
+    std::filesystem::remove(scratch.path() + "/MY.BAK");
   }
 }
 

@@ -155,6 +155,20 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
       case Stdout::CAPTURE: dup2(output, STDOUT_FILENO); break;
       case Stdout::DEV_FULL: dup2(full, STDOUT_FILENO); break;
       case Stdout::CLOSED: close(STDOUT_FILENO); break;
+      case Stdout::CLOSED_PIPE: {
+        int ends[2];
+        if (pipe(ends) != 0) _exit(125);
+        close(ends[0]);
+        dup2(ends[1], STDOUT_FILENO);
+        signal(SIGPIPE, SIG_DFL);
+        break;
+      }
+      case Stdout::FILE: {
+        const int file = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file < 0) _exit(126);
+        dup2(file, STDOUT_FILENO);
+        break;
+      }
     }
     if (options.terminal) {
       setsid();

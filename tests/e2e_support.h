@@ -35,7 +35,10 @@ struct Result {
   std::string error;   // standard error
 };
 
-enum class Stdout { CAPTURE, DEV_FULL, CLOSED };
+// Standard output captured, /dev/full, closed, a pipe whose read end is
+// closed (SIGPIPE in its default action, as `| head` leaves it), or the
+// file `stdout_file` (for a file-size limit).
+enum class Stdout { CAPTURE, DEV_FULL, CLOSED, CLOSED_PIPE, FILE };
 
 // How a program is started. The child gets standard input from /dev/null
 // and no descriptor but its three standard ones (a closed standard output
@@ -44,6 +47,7 @@ struct RunOptions {
   Stdout stdout_mode = Stdout::CAPTURE;
   std::string time_zone = "UTC";  // TZ
   long file_size_limit = -1;      // bytes, as `ulimit -f` sets it (SIGXFSZ as the shell leaves it)
+  std::string stdout_file = {};   // for Stdout::FILE
   bool remove_directory = false;  // the directory is removed before the start
   // Standard output and standard error on one pseudo-terminal (raw: no
   // byte changed on the way); what it showed comes back as `output`.

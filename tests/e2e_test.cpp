@@ -97,6 +97,9 @@ TEST(CommandLine, OnlyReadableRegularFilesExist) {
                                              : dir + "/" + argument);
     expect_only_error(run_tembo({argument}, dir), 255, out("\n" + shown + " は存在しません。\n"));
   }
+  // A file's name with a directory's end names no file.
+  scratch.write("K.SET", settings_file(key_line()));
+  expect_only_error(run_tembo({"K.SET/"}, dir), 255, out("\n" + shown_path(dir + "/K.SET/") + " は存在しません。\n"));
 }
 
 TEST(CommandLine, PathTooLongIsShownAsTyped) {
@@ -378,13 +381,19 @@ TEST(FailedOutput, IsReportedInBothDirections) {
   scratch.write("K.SET", settings_file(key_line()));
   scratch.write("K.DEF", "1: a b\r\n");
   const std::string message = out("\n出力ファイルに書き込めません。\n");
-  for (const Stdout mode : {Stdout::DEV_FULL, Stdout::CLOSED}) {
+  for (const Stdout mode : {Stdout::DEV_FULL, Stdout::CLOSED, Stdout::CLOSED_PIPE}) {
     for (const char* name : {"K.SET", "K.DEF"}) {
       const Result result = run_tembo({name}, scratch.path(), {.stdout_mode = mode});
       EXPECT_EQ(result.status, 255) << name;
       EXPECT_EQ(result.error, message) << name;
     }
   }
+  // A file-size limit (`ulimit -f`) that the definition text outgrows.
+  const Result limited = run_tembo({"K.SET"}, scratch.path(),
+                                   {.stdout_mode = Stdout::FILE, .file_size_limit = 1000,
+                                    .stdout_file = scratch.path() + "/K.DEF"});
+  EXPECT_EQ(limited.status, 255);
+  EXPECT_EQ(limited.error, message);
 }
 
 TEST(Harness, ChildHoldsOnlyItsStandardStreams) {

@@ -171,7 +171,7 @@ Refused scan_settings(const ResolvedPath& settings, SettingsScan& scan) {
 // file: it must be a key line, ended by a line end or the end of the file.
 Refused read_new_key_line(const ResolvedPath& file, std::string& key_line) {
   DosTextReader reader;
-  if (!reader.open(file.host)) return refusal(Refusal::CANNOT_OPEN, file.shown);
+  if (!reader.open(file.host, TextForm::BY_MARK)) return refusal(Refusal::CANNOT_OPEN, file.shown);
   // One byte more than a key line and its line end, to see a longer line.
   std::string_view line;
   bool ended = false;
@@ -185,6 +185,16 @@ Refused read_new_key_line(const ResolvedPath& file, std::string& key_line) {
   }
   key_line = line;
   return Refused();
+}
+
+// A key-line file is told by its content, whatever its name: its first
+// line begins with the key line's tag. Any other file is a definition text
+// (MYKEYS.DEF.txt as Notepad names it, a kept MYKEYS.D01).
+bool is_key_line_file(const ResolvedPath& file) {
+  DosTextReader reader;
+  std::string_view start;
+  return reader.open(file.host, TextForm::BY_MARK) && reader.next_piece(KEY_LINE_TAG.size(), start) &&
+         start == KEY_LINE_TAG;
 }
 
 // The keys that the second file asks for, and, for a key-line file, its key
@@ -216,7 +226,7 @@ Refused text_refusal(const ResolvedPath& file, const StrictReading& reading) {
 // Reads the new keys, and plans them onto `present`.
 Refused read_wanted(const ApplyRequest& request, const KeyTable& present, WantedKeys& wanted) {
   const ResolvedPath& file = request.files.keys;
-  if (path_extension(file.shown) != ".DEF") {
+  if (is_key_line_file(file)) {
     if (Refused refused = read_new_key_line(file, wanted.key_line)) return refused;
     wanted.table = decode_key_line(wanted.key_line);
     return Refused();

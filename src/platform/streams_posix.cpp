@@ -3,6 +3,7 @@
 #include "platform/streams.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
@@ -52,9 +53,29 @@ void convert(Terminal& terminal, const char* data, std::size_t size, std::string
   }
 }
 
+// A write to a closed pipe or past the file-size limit fails (EPIPE, EFBIG)
+// and is reported as every failed write is, instead of ending the program
+// by the signal with its output cut. A handler, unlike SIG_IGN, is gone in
+// a program started later (the editor); one that the caller ignored stays.
+extern "C" void fail_the_write(int) {}
+
+void take_write_signals() {
+  for (const int number : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction before {};
+    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
+      struct sigaction failing {};
+      failing.sa_handler = fail_the_write;
+      failing.sa_flags = SA_RESTART;
+      sigemptyset(&failing.sa_mask);
+      sigaction(number, &failing, nullptr);
+    }
+  }
+}
+
 }  // namespace
 
 void prepare_standard_streams() {
+  take_write_signals();
   const bool terminal[2] = {isatty(STDOUT_FILENO) == 1, isatty(STDERR_FILENO) == 1};
   if (terminal[0] || terminal[1]) {
     setlocale(LC_CTYPE, "");
