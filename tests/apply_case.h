@@ -16,7 +16,7 @@ namespace e2e {
 class ApplyCase : public ::testing::Test {
  protected:
   std::string file(const std::string& name) const { return read_file(scratch.path() + "/" + name); }
-  std::string shown(const std::string& name) const { return shown_path(scratch.path() + "/" + name); }
+  std::string shown(const std::string& name) const { return own_name(scratch.path() + "/" + name); }
   std::string spelled(const std::string& name) const { return host_spelling(scratch.path() + "/" + name); }
 
   // The names in the scratch directory, or in a directory of it: a

@@ -298,7 +298,7 @@ TEST_F(ApplySafety, RefusesALinkToAFileWithTheBackupsName) {
   scratch.write("real/OLD.BAK", BEFORE);
   ASSERT_EQ(symlink("real/OLD.BAK", (scratch.path() + "/MY.SET").c_str()), 0);
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
-  const std::string target = upper(std::filesystem::canonical(real).string()) + "/OLD.BAK";
+  const std::string target = own_name(std::filesystem::canonical(real).string()) + "/OLD.BAK";
   // The file written must be named as a settings file too.
   expect_refused({"MY.SET", "MY.DEF"}, 255,
                  out("\n" + shown("MY.SET") + " が指すファイル " + target +
@@ -313,7 +313,7 @@ TEST_F(ApplySafety, RefusesALinkToAFileWithTheBackupsName) {
   ASSERT_EQ(symlink("real/MY.SET1", (scratch.path() + "/LINK.SET").c_str()), 0);
   expect_refused({"LINK.SET", "MY.DEF"}, 255,
                  out("\n" + shown("LINK.SET") + " が指すファイル " +
-                     upper(std::filesystem::canonical(real).string()) +
+                     own_name(std::filesystem::canonical(real).string()) +
                      "/MY.SET1 は設定ファイル（*.SET）ではありません。設定ファイルは変更していません。\n"));
   EXPECT_EQ(file("real/MY.BAK"), "the backup of real/MY.SET");
   scratch.write("TWO.SET", BEFORE);

@@ -232,22 +232,24 @@ TEST_F(Apply, RefusesAKeyLineFileThatTheBackupWouldReplace) {
   // Names compared as shown, without case, as a Windows file system does.
   std::filesystem::create_directory(scratch.path() + "/sub");
   for (const char* name : {"MY.SET", "MY.BAK"}) scratch.write(name, settings_around(OLD_LINE));
+  // The file in the way is named as the user named it.
   const struct {
     const char* settings;
     const char* key_line_file;
+    const char* named;
   } cases[] = {
-      {"MY.SET", "MY.BAK"},
-      {"MY.SET", "my.bak"},
-      {"MY.SET", "./MY.BAK"},
-      {"MY.SET", "sub/../MY.BAK"},
-      {"my.set", "MY.BAK"},
+      {"MY.SET", "MY.BAK", "MY.BAK"},
+      {"MY.SET", "my.bak", "my.bak"},
+      {"MY.SET", "./MY.BAK", "MY.BAK"},
+      {"MY.SET", "sub/../MY.BAK", "MY.BAK"},
+      {"my.set", "MY.BAK", "MY.BAK"},
   };
   if (!windows_host()) {
     for (const char* name : {"my.set", "my.bak"}) scratch.write(name, settings_around(OLD_LINE));
   }
   for (const auto& c : cases) {
     expect_refused({c.settings, c.key_line_file}, 255,
-                   out("\n" + shown("MY.BAK") + " はバックアップファイルと同じ名前です。\n"));
+                   out("\n" + shown(c.named) + " はバックアップファイルと同じ名前です。\n"));
   }
 }
 
@@ -276,9 +278,9 @@ TEST_F(Apply, ReplacesTheFileThatALinkLeadsTo) {
   const Result result = run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path());
   ASSERT_EQ(result.status, 0) << result.error;
   const std::string canonical = std::filesystem::canonical(real).string();
-  EXPECT_TRUE(ends_with(result.error, out("\n" + shown("MY.SET") + " のリンク先 " + upper(canonical) +
+  EXPECT_TRUE(ends_with(result.error, out("\n" + shown("MY.SET") + " のリンク先 " + own_name(canonical) +
                                           "/MY.SET のキー定義行を置き換えました。（バックアップ: " +
-                                          upper(canonical) + "/MY.BAK）\n")))
+                                          own_name(canonical) + "/MY.BAK）\n")))
       << result.error;
   EXPECT_TRUE(std::filesystem::is_symlink(scratch.path() + "/MY.SET"));
   EXPECT_TRUE(file("real/MY.SET") ==
@@ -342,8 +344,7 @@ TEST_F(Apply, JapaneseNamesAreTheFilesOwn) {
   // A name as the program gets it, and as it stands on disk.
   const auto argument = [](const std::string& name) { return windows_host() ? name : cp932(name); };
   const auto shown_name = [&](const std::string& name) {
-    return windows_host() ? cp932(shown_path(scratch.path() + "/" + name))
-                          : upper(scratch.path()) + "/" + cp932(name);
+    return windows_host() ? cp932(shown_path(scratch.path() + "/" + name)) : scratch.path() + "/" + cp932(name);
   };
   scratch.write("KEY.TXT", NEW_LINE);
   for (const std::string stem : {"ビデオ", "表示", "ソフト"}) {
@@ -641,7 +642,7 @@ TEST_F(ApplyKeys, DefinitionFaultsAreTembosOwn) {
     scratch.write("MY.DEF", text);
     const Result tembo = run_tembo({"MY.DEF"}, scratch.path());
     ASSERT_EQ(tembo.status, 255);
-    expect_refused({"MY.SET", "MY.DEF"}, 255, tembo.error);
+    expect_refused({"MY.SET", "MY.DEF"}, 255, with_own_names(tembo.error, scratch.path()));
   }
 }
 

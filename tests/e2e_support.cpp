@@ -418,4 +418,16 @@ std::string host_spelling(const std::string& unix_path) {
 
 std::string shown_path(const std::string& unix_path) { return upper(host_spelling(unix_path)); }
 
+std::string own_name(const std::string& unix_path) {
+  return windows_host() ? upper(host_spelling(unix_path)) : host_spelling(unix_path);
+}
+
+std::string with_own_names(std::string text, const std::string& directory) {
+  const std::string tembos = shown_path(directory), own = own_name(directory);
+  for (std::size_t at = text.find(tembos); at != std::string::npos; at = text.find(tembos, at + own.size())) {
+    text.replace(at, tembos.size(), own);
+  }
+  return text;
+}
+
 }  // namespace e2e

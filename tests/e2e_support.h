@@ -184,6 +184,14 @@ bool windows_9x();
 // the Windows build in the form Wine gives it, on drive Z: with backslashes.
 std::string shown_path(const std::string& unix_path);
 
+// A path as tembo-apply, tembo-map and tembo-edit show it: as the file
+// system spells it on POSIX, upper-cased as tembo shows it on Windows.
+std::string own_name(const std::string& unix_path);
+
+// tembo's words with the paths in `directory` as the other programs show
+// them (the names in it must be in capitals already).
+std::string with_own_names(std::string text, const std::string& directory);
+
 // The path of the file at `unix_path` as the program under test spells it,
 // in the form Wine gives it for the Windows build.
 std::string host_spelling(const std::string& unix_path);

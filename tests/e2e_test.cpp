@@ -646,19 +646,19 @@ TEST_F(Terminal, NamesInUtf8AreShownAsTheyAre) {
   const std::string unchanged = " のキー定義は変わりません。何も書き込んでいません。\n";
   const Result apply = run_tembo_apply({"設定.SET", "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
   EXPECT_EQ(apply.status, 0);
-  EXPECT_EQ(apply.output, dos("\n" + upper(scratch.path()) + "/設定.SET" + unchanged));
+  EXPECT_EQ(apply.output, dos("\n" + scratch.path() + "/設定.SET" + unchanged));
   const Result text = run_tembo({"設定.SET"}, scratch.path(), on_terminal("C.UTF-8"));
   EXPECT_EQ(text.status, 0);
   EXPECT_NE(text.output.find("〔" + upper(scratch.path()) + "/設定.SET  "), std::string::npos);
   scratch.write(cp932("表示.SET"), read_file(scratch.path() + "/K.SET"));
   const Result sjis = run_tembo_apply({cp932("表示.SET"), "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
-  EXPECT_EQ(sjis.output, dos("\n" + upper(scratch.path()) + "/表示.SET" + unchanged));
+  EXPECT_EQ(sjis.output, dos("\n" + scratch.path() + "/表示.SET" + unchanged));
   // A folder in UTF-8 that holds a name in code page 932: each as it is.
   std::filesystem::create_directory(scratch.path() + "/日本語");
   scratch.write("日本語/" + cp932("表示.SET"), read_file(scratch.path() + "/K.SET"));
   const Result mixed =
       run_tembo_apply({"日本語/" + cp932("表示.SET"), "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
-  EXPECT_EQ(mixed.output, dos("\n" + upper(scratch.path()) + "/日本語/表示.SET" + unchanged));
+  EXPECT_EQ(mixed.output, dos("\n" + scratch.path() + "/日本語/表示.SET" + unchanged));
 }
 
 // A definition text converted to UTF-8 and edited there reads as well:

@@ -74,7 +74,7 @@ TEST_F(Edit, UnchangedTextWritesNothing) {
   const Result result = edit({"MYKEYS.SET"}, "true");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.error,
-            out("\n" + upper(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n"));
+            out("\n" + own_name(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n"));
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
   EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
   EXPECT_TRUE(private_files_gone());
@@ -192,7 +192,7 @@ TEST_F(Edit, TextIsUtf8UnderAUtf8Locale) {
   // Elsewhere the text is code page 932, as tembo writes it.
   const std::string plain = script("look932", "cp \"$f\" " + scratch.path() + "/seen932");
   edit({"MYKEYS.SET"}, plain, "", {"LC_ALL=C"});
-  EXPECT_EQ(file("seen932"), run_tembo({"MYKEYS.SET"}, scratch.path()).output);
+  EXPECT_EQ(file("seen932"), with_own_names(run_tembo({"MYKEYS.SET"}, scratch.path()).output, scratch.path()));
 }
 
 TEST_F(Edit, RefusalUnderAUtf8LocaleNamesTheFileBeingEdited) {
@@ -200,7 +200,7 @@ TEST_F(Edit, RefusalUnderAUtf8LocaleNamesTheFileBeingEdited) {
       script("spoil", "printf %s \"$f\" > " + scratch.path() + "/edited; sed -i 's/^ 41:\t^G/ 41:\tA/' \"$f\"");
   const Result result = edit({"MYKEYS.SET"}, editor, "n\n", {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.status, 255);
-  EXPECT_NE(result.error.find(out(upper(file("edited")) + " (49) : ")), std::string::npos) << utf8(result.error);
+  EXPECT_NE(result.error.find(out(own_name(file("edited")) + " (49) : ")), std::string::npos) << utf8(result.error);
 }
 
 TEST_F(Edit, JapaneseNamesOnAUtf8ScreenAreShownAsTheyAre) {
@@ -217,8 +217,8 @@ TEST_F(Edit, JapaneseNamesOnAUtf8ScreenAreShownAsTheyAre) {
   const Result refused = run_tembo_edit({settings}, scratch.path(), on_screen);
   EXPECT_EQ(refused.status, 255);
   EXPECT_EQ(file("seen").find(";■ ATOK9Win キー定義"), 0u);
-  EXPECT_NE(file("seen").find("〔" + upper(scratch.path()) + "/日本 語/キー設定.SET  "), std::string::npos);
-  EXPECT_NE(refused.output.find(upper(file("edited")) + " (49) : "), std::string::npos) << refused.output;
+  EXPECT_NE(file("seen").find("〔" + own_name(scratch.path()) + "/日本 語/キー設定.SET  "), std::string::npos);
+  EXPECT_NE(refused.output.find(own_name(file("edited")) + " (49) : "), std::string::npos) << refused.output;
   EXPECT_NE(refused.output.find("編集したテキストは " + folder + "/キー設定.DEF に残しました。"), std::string::npos)
       << refused.output;
   // Interrupted while the question waits: the message names the text kept.
@@ -287,7 +287,7 @@ TEST_F(Edit, AnotherProgramsChangeIsKeptOrIsAConflict) {
       if (change.result == change.other) {
         // Nothing left to write: said so, and nothing written.
         const std::string unchanged =
-            out("\n" + upper(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n");
+            out("\n" + own_name(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n");
         EXPECT_EQ(result.error.substr(result.error.size() - std::min(result.error.size(), unchanged.size())), unchanged)
             << utf8(result.error);
         EXPECT_EQ(result.status, 0) << utf8(result.error);
@@ -304,7 +304,7 @@ TEST_F(Edit, AnotherProgramsChangeIsKeptOrIsAConflict) {
         continue;
       }
       EXPECT_EQ(result.status, 255);
-      EXPECT_NE(result.error.find(out((question ? "書き込みますか？ (y/n) \n" : "\n") + upper(scratch.path()) +
+      EXPECT_NE(result.error.find(out((question ? "書き込みますか？ (y/n) \n" : "\n") + own_name(scratch.path()) +
                                       "/MYKEYS.SET は、編集している間に別のプログラムが書き換えました。"
                                       "次の機能は、編集したキーと今のキーが違います。設定ファイルは変更していません。\n"
                                       " 40:\t^Y\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n")),
@@ -401,7 +401,7 @@ TEST_F(Edit, OperationNamedTwiceOpensTheEditorAgainAtTheFirstLine) {
   std::filesystem::create_symlink(editor, vi);
   const Result result = edit({"MYKEYS.SET"}, vi, "y\nn\n");
   EXPECT_EQ(result.status, 255);
-  const std::string text = upper(file("edited"));
+  const std::string text = own_name(file("edited"));
   const std::string given = run_tembo({"MYKEYS.SET"}, scratch.path()).output;
   std::size_t line = 1;
   for (std::size_t at = 0; at < given.find(cp932(" 40:\t")); ++at) line += given[at] == '\n';

@@ -35,7 +35,7 @@ const std::string FIXTURE =
 
 class Map : public ::testing::Test {
  protected:
-  std::string shown(const std::string& name) const { return shown_path(scratch.path() + "/" + name); }
+  std::string shown(const std::string& name) const { return own_name(scratch.path() + "/" + name); }
   ScratchDirectory scratch;
 };
 
@@ -50,7 +50,7 @@ TEST_F(Map, FaultsAreTembosOwn) {
     const Result map = run_tembo_map({argument}, scratch.path());
     EXPECT_NE(tembo.status, 0) << argument;
     EXPECT_EQ(map.status, tembo.status) << argument;
-    EXPECT_EQ(map.error, tembo.error) << argument;
+    EXPECT_EQ(map.error, with_own_names(tembo.error, scratch.path())) << argument;
     EXPECT_EQ(map.output, "") << argument;
   }
   const std::string usage = out(

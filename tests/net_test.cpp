@@ -278,7 +278,7 @@ TEST_F(MapMeaning, PathIsEscapedInTitleAndHeading) {
   set_modification_time(scratch.write("a&b<c.set", "[ATOK9]\r\n" + key_line() + "\r\n"), MARCH_2024);
   const Result map = run_tembo_map({"a&b<c.set"}, scratch.path());
   ASSERT_EQ(map.status, 0) << utf8(map.error);
-  const std::string where = shown_path(scratch.path()) + "/A&amp;B&lt;C.SET  " + MARCH_2024_SHOWN;
+  const std::string where = own_name(scratch.path()) + "/a&amp;b&lt;c.set  " + MARCH_2024_SHOWN;
   EXPECT_NE(map.output.find(cp932("<title>キー配置表 " + where + "</title>")), std::string::npos);
   EXPECT_NE(map.output.find(cp932("<p>〔" + where + "〕</p>")), std::string::npos);
   EXPECT_EQ(map.output.find("A&B"), std::string::npos);
@@ -303,8 +303,10 @@ TEST_F(MapMeaning, ExtensionInAnyCase) {
       EXPECT_EQ(maps.back().error, "");
       std::filesystem::remove(scratch.path() + "/" + name);
     }
+    // Each page names its file as the file system spells it.
     EXPECT_NE(maps[0].output.find(cp932("〔" + shown(c.upper) + "  ")), std::string::npos) << c.upper;
-    EXPECT_TRUE(maps[1].output == maps[0].output) << c.lower;
+    EXPECT_NE(maps[1].output.find(cp932("〔" + shown(c.lower) + "  ")), std::string::npos) << c.lower;
+    EXPECT_EQ(maps[1].output.size(), maps[0].output.size()) << c.lower;
   }
 }
 
@@ -355,13 +357,13 @@ TEST_F(FileTime, HeaderShowsTheLastWrite) {
   // Last read 2001-02-03 04:05:06, written 1990-06-15 12:34:56 (UTC).
   const struct timespec times[2] = {{981173106, 0}, {645453296, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  const std::string stamp = cp932("〔" + shown("K.SET") + "  90-06-15 12:34:56〕");
+  const std::string stamp = cp932("〔" + shown_path(scratch.path() + "/K.SET") + "  90-06-15 12:34:56〕");
   const Result text = run_tembo({"K.SET"}, scratch.path());
   ASSERT_EQ(text.status, 0) << utf8(text.error);
   EXPECT_EQ(text.output.find(stamp), text.output.find("\r\n") - stamp.size());  // the first line's end
   const Result map = run_tembo_map({"K.SET"}, scratch.path());
   ASSERT_EQ(map.status, 0) << utf8(map.error);
-  EXPECT_NE(map.output.find(stamp), std::string::npos);
+  EXPECT_NE(map.output.find(with_own_names(stamp, scratch.path())), std::string::npos);
 }
 
 }  // namespace

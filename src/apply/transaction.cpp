@@ -138,7 +138,7 @@ Refused backup_in_the_way(const ApplyFiles& files) {
   const bool exists = stamp_of_entry(files.backup.host, backup_file);
   for (const ResolvedPath* file : {&files.settings, &files.keys}) {
     FileStamp stamp;
-    if (files.backup.shown == file->shown ||
+    if (upper_case_names(files.backup.host) == upper_case_names(file->host) ||
         (exists && stamp_of_file(file->host, stamp) && same_file(stamp, backup_file))) {
       return refusal(Refusal::BACKUP_IN_THE_WAY, file->shown);
     }

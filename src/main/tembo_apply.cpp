@@ -34,7 +34,7 @@ int run_tembo_apply(int argc, char** argv) {
   const ResolvedPath named = resolve_settings_file(line.names[0]);
   request.files.keys = resolve_existing_file(line.names[1], Showing::OWN_NAMES, true);
   request.files.typed_keys = line.names[1];
-  if (path_extension(named.shown) != ".SET") {
+  if (upper_case_bytes(path_extension(named.host)) != ".SET") {
     print_apply_banner_and_usage();
     return STATUS_ERROR;
   }

@@ -198,7 +198,7 @@ int run_tembo_edit(int argc, char** argv) {
   guard_interrupts(dos_message(unchanged_message("中断しました。")));
   const CommandLine line = parse_command_line(argc, argv, "-y", 1, print_edit_banner_and_usage);
   const ResolvedPath named = resolve_settings_file(line.names[0]);
-  if (path_extension(named.shown) != ".SET") {
+  if (upper_case_bytes(path_extension(named.host)) != ".SET") {
     print_edit_banner_and_usage();
     return STATUS_ERROR;
   }

@@ -30,7 +30,7 @@ int run_tembo_map(int argc, char** argv) {
     return 0;
   }
   const ResolvedPath path = resolve_existing_file(argv[1], Showing::OWN_NAMES);
-  const std::string_view extension = path_extension(path.shown);
+  const std::string extension = upper_case_bytes(path_extension(path.host));
   KeyTable table;
   if (extension == ".SET") {
     KeyLinePlace key_line;

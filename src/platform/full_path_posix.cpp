@@ -35,4 +35,6 @@ bool make_full_path(const char* argument, std::string& full) {
 
 std::string long_name_path(const std::string& host_path) { return host_path; }
 
+std::string shown_name(std::string_view host_path) { return std::string(host_path); }
+
 }  // namespace tembo

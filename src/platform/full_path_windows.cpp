@@ -49,4 +49,6 @@ std::string long_name_path(const std::string& host_path) {
   return path;
 }
 
+std::string shown_name(std::string_view host_path) { return upper_case_names(host_path); }
+
 }  // namespace tembo

@@ -45,7 +45,7 @@ std::optional<ResolvedPath> resolve_path(const char* argument, Showing showing) 
   return path;
 }
 
-std::string shown_name(std::string_view host_path) {
+std::string upper_case_names(std::string_view host_path) {
   std::string shown(host_path);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     if (is_double_byte_at(shown, i)) {

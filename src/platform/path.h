@@ -11,7 +11,7 @@ namespace tembo {
 inline constexpr std::size_t MAX_PATH_BYTES = 259;
 
 struct ResolvedPath {
-  std::string shown;  // the full path upper-cased: every message shows this
+  std::string shown;  // the full path as messages show it (see Showing)
   std::string host;   // the full path as the host spells it: this is opened
 };
 
@@ -32,9 +32,14 @@ enum class Showing { TEMBO, OWN_NAMES };
 // nothing when the host cannot make it or it is longer than MAX_PATH_BYTES.
 std::optional<ResolvedPath> resolve_path(const char* argument, Showing showing = Showing::TEMBO);
 
-// A host path as the programs other than tembo show it: bytes 'a' to 'z'
-// upper-cased, but not inside a double-byte character.
+// A host path as the programs other than tembo show it: as the file
+// system spells it on POSIX, where case matters, so that a name shown can
+// be typed again; on Windows bytes 'a' to 'z' upper-cased, as tembo shows
+// them, but not inside a double-byte character.
 std::string shown_name(std::string_view host_path);
+
+// Bytes 'a' to 'z' upper-cased, but not inside a double-byte character.
+std::string upper_case_names(std::string_view host_path);
 
 // Bytes 'a' to 'z' become capitals; every other byte stays, including the
 // bytes of Shift_JIS double-byte characters that happen to be small letters.
