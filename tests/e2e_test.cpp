@@ -545,6 +545,37 @@ TEST(HostileInput, UnreadableFileDoesNotExist) {
                     out("\n" + shown_path(scratch.path() + "/U.SET") + " は存在しません。\n"));
 }
 
+// ------------------------------------------------- names in UTF-8 (POSIX)
+
+// A code page 932 text holds only code page 932: a name in UTF-8 goes into
+// the header, the page and the messages in code page 932, a character
+// that it has not as `?`, in the page as a character reference.
+TEST(NamesInUtf8, TextsForFilesAndPipesHoldOnlyCodePage932) {
+  if (windows_host()) GTEST_SKIP() << "names in UTF-8 are POSIX's";
+  ScratchDirectory scratch;
+  std::filesystem::create_directory(scratch.path() + "/한글");
+  const std::string settings = settings_file(key_line({{0, "10080108"}}));
+  scratch.write("キー設定.SET", settings);
+  scratch.write("한글/キー.SET", settings);
+  const Result text = run_tembo({"キー設定.SET"}, scratch.path());
+  ASSERT_EQ(text.status, 0);
+  EXPECT_EQ(text.output.find(cp932(";■ ATOK9Win キー定義〔" + upper(scratch.path()) + "/キー設定.SET  ")), 0u);
+  EXPECT_NO_THROW(utf8(text.output));  // the whole text converts from code page 932
+  const Result other = run_tembo({"한글/キー.SET"}, scratch.path());
+  EXPECT_EQ(other.output.find(cp932(";■ ATOK9Win キー定義〔" + upper(scratch.path()) + "/?" "?/キー.SET  ")), 0u);
+
+  const Result map = run_tembo_map({"한글/キー.SET"}, scratch.path());
+  ASSERT_EQ(map.status, 0);
+  EXPECT_NE(map.output.find(cp932("<p>〔" + scratch.path() + "/&#xD55C;&#xAE00;/キー.SET  ")), std::string::npos);
+  EXPECT_NO_THROW(utf8(map.output));
+
+  // A message through a pipe.
+  scratch.write("K.DEF", "40: ^H [BS]\r\n");
+  const Result apply = run_tembo_apply({"한글/キー.SET", "K.DEF"}, scratch.path());
+  EXPECT_EQ(apply.status, 0);
+  EXPECT_EQ(apply.error, out("\n" + scratch.path() + "/?" "?/キー.SET のキー定義は変わりません。何も書き込んでいません。\n"));
+}
+
 // ---------------------------------------------------------------- terminal
 
 // On a terminal whose locale shows UTF-8, text is converted for a person's

@@ -213,7 +213,7 @@ int run_tembo_edit(int argc, char** argv) {
   const PrivateFiles files = private_files(named);
   const bool utf8 = editor_takes_utf8();
   std::string original;
-  if (!(utf8 && message_in_utf8(written, original))) original = written.bytes();
+  if (!(utf8 && message_in_utf8(written, original))) original = message_in_cp932(written);
   if (!write_whole(files.text, original)) end_unchanged(CANNOT_WRITE);
   request.files.keys = ResolvedPath{shown_name(files.text), files.text};
 

@@ -4,6 +4,7 @@
 
 #include "keys/catalogue.h"
 #include "keys/notation.h"
+#include "platform/code_page.h"
 
 namespace tembo {
 
@@ -154,7 +155,8 @@ std::string key_map_page(std::string_view shown_path, std::string_view timestamp
                          const KeyTable& table) {
   const std::vector<Binding> bindings = bindings_of(table);
   const std::vector<MapRow> rows = map_rows();
-  const std::string where = escaped(shown_path) + "  " + std::string(timestamp);
+  // The page is code page 932 through and through: a name in UTF-8 too.
+  const std::string where = name_in_cp932(escaped(shown_path), Missing::REFERENCE) + "  " + std::string(timestamp);
 
   std::string page =
       "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "

@@ -3,6 +3,10 @@
 
 #include <iconv.h>
 
+#include <cstdio>
+
+#include "platform/message.h"
+
 namespace tembo {
 
 std::size_t cp932_of(char32_t character, char out[2]) {
@@ -21,6 +25,37 @@ std::size_t cp932_of(char32_t character, char out[2]) {
   const bool done = iconv(converter, &from, &left, &to, &room) != static_cast<std::size_t>(-1) && left == 0;
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
   return done ? static_cast<std::size_t>(to - out) : 0;
+}
+
+std::string name_in_cp932(std::string_view bytes, Missing missing) {
+  std::string converted;
+  while (!bytes.empty()) {
+    const std::string_view piece = bytes.substr(0, user_piece_length(bytes));
+    bytes.remove_prefix(piece.size());
+    if (!is_utf8(piece)) {
+      converted += piece;
+      continue;
+    }
+    for (std::size_t at = 0; at < piece.size();) {
+      // Valid UTF-8: the lead byte gives the length.
+      const auto lead = static_cast<unsigned char>(piece[at]);
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+      for (std::size_t k = 1; k < length; ++k) character = character << 6 | (piece[at + k] & 0x3F);
+      at += length;
+      char form[2];
+      if (const std::size_t size = cp932_of(character, form); size != 0) {
+        converted.append(form, size);
+      } else if (missing == Missing::REFERENCE) {
+        char reference[16];
+        std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(character));
+        converted += reference;
+      } else {
+        converted += '?';
+      }
+    }
+  }
+  return converted;
 }
 
 }  // namespace tembo

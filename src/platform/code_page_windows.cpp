@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace tembo {
 
 std::size_t cp932_of(char32_t character, char out[2]) {
@@ -20,5 +22,7 @@ std::size_t cp932_of(char32_t character, char out[2]) {
   }
   return length > 0 && !defaulted ? static_cast<std::size_t>(length) : 0;
 }
+
+std::string name_in_cp932(std::string_view bytes, Missing) { return std::string(bytes); }
 
 }  // namespace tembo

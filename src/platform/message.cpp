@@ -1,5 +1,6 @@
 #include "platform/message.h"
 
+#include "platform/code_page.h"
 #include "platform/editor.h"
 
 namespace tembo {
@@ -51,6 +52,12 @@ bool is_utf8(std::string_view bytes) {
 std::size_t user_piece_length(std::string_view bytes) {
   const std::size_t slash = bytes.find('/');
   return slash == std::string_view::npos ? bytes.size() : slash + 1;
+}
+
+std::string message_in_cp932(const Message& text) {
+  std::string bytes;
+  for (const Message::Part& part : text.parts()) bytes += part.users ? name_in_cp932(part.bytes) : part.bytes;
+  return bytes;
 }
 
 bool message_in_utf8(const Message& text, std::string& utf8) {

@@ -68,6 +68,10 @@ bool append_in_utf8(std::string_view bytes, bool users, std::string& utf8, Conve
   return true;
 }
 
+// The message as a code page 932 file holds it: the user's names in it
+// converted (name_in_cp932).
+std::string message_in_cp932(const Message& text);
+
 // The message in UTF-8: the programs' own text converted from code page
 // 932, each piece of the user's bytes as it is when it is UTF-8 already,
 // converted otherwise. False when some byte cannot be converted.

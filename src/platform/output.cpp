@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/file_copy.h"
 #include "platform/path.h"
 #include "platform/streams.h"
@@ -38,7 +39,12 @@ bool has_pending_lead[2] = {false, false};
 // Writes to a standard stream: the bytes as they are, or, for a screen,
 // whole characters converted, a last lead byte waiting for its second.
 bool write_stream(Stream stream, const char* data, std::size_t size, bool users) {
-  if (!converts_for_screen(stream)) return write_all(stream_handle(stream), data, size);
+  if (!converts_for_screen(stream)) {
+    // A file or a pipe gets code page 932, the user's names in it too.
+    if (!users) return write_all(stream_handle(stream), data, size);
+    const std::string converted = name_in_cp932({data, size});
+    return write_all(stream_handle(stream), converted.data(), converted.size());
+  }
   const int index = stream == Stream::STANDARD_OUTPUT ? 0 : 1;
   std::string text;
   if (has_pending_lead[index]) text += pending_lead[index];
