@@ -43,6 +43,29 @@ std::string cp932(std::string_view utf8) { return convert("CP932", "UTF-8", utf8
 
 std::string utf8(std::string_view cp932_text) { return convert("UTF-8", "CP932", cp932_text); }
 
+std::string in_charset(std::string_view utf8_text, const char* charset) { return convert(charset, "UTF-8", utf8_text); }
+
+std::string japanese_locales() {
+  // Made once, where every run of the tests finds it.
+  static const std::string made = [] {
+    const std::string directory = std::filesystem::temp_directory_path().string() + "/tembo-e2e-locales-" +
+                                  std::to_string(getuid());
+    if (std::filesystem::exists(directory + "/ja_JP.eucJP")) return directory;
+    const std::string making = directory + ".making." + std::to_string(getpid());
+    std::filesystem::create_directories(making);
+    const std::string command = "localedef -i ja_JP -f EUC-JP " + making + "/ja_JP.eucJP >/dev/null 2>&1";
+    std::error_code ignored;
+    if (std::system(command.c_str()) != 0) {
+      std::filesystem::remove_all(making, ignored);
+      return std::string();
+    }
+    std::filesystem::rename(making, directory, ignored);
+    std::filesystem::remove_all(making, ignored);
+    return std::filesystem::exists(directory + "/ja_JP.eucJP") ? directory : std::string();
+  }();
+  return made;
+}
+
 std::string utf16(std::string_view utf8_text, bool little) {
   return (little ? "\xFF\xFE" : "\xFE\xFF") + convert(little ? "UTF-16LE" : "UTF-16BE", "UTF-8", utf8_text);
 }

@@ -644,16 +644,43 @@ TEST_F(Terminal, ShowsMessagesAndTextInUtf8) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 283);
 }
 
-TEST_F(Terminal, OtherLocalesAndPipesGetCodePage932) {
+TEST_F(Terminal, EachTerminalGetsItsLocalesCharacterSetAndPipesCodePage932) {
   if (windows_host()) GTEST_SKIP() << "a console is written in UTF-16 whatever the locale";
+  const std::string locales = japanese_locales();
+  ASSERT_FALSE(locales.empty()) << "localedef made no ja_JP.eucJP";
+  // A name in UTF-8 and one in code page 932, each shown in the terminal's
+  // characters.
+  scratch.write("設定.SET", read_file(scratch.path() + "/K.SET"));
+  scratch.write(cp932("表示.SET"), read_file(scratch.path() + "/K.SET"));
+  scratch.write("K.DEF", "40: ^H [BS]\r\n");
+  const std::string unchanged = " のキー定義は変わりません。何も書き込んでいません。\n";
+  const struct {
+    std::vector<std::string> environment;
+    const char* charset;
+  } cases[] = {
+      {{"LC_ALL=C"}, "UTF-8"},
+      {{"LC_ALL=POSIX"}, "UTF-8"},
+      {{"LC_ALL", "LC_CTYPE", "LANG"}, "UTF-8"},  // a system without LANG
+      {{"LC_ALL=ja_JP.eucJP", "LOCPATH=" + locales}, "EUC-JP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment.front());
+    const RunOptions options = {.terminal = true, .environment = c.environment};
+    for (const std::string& name : {std::string("設定.SET"), cp932("表示.SET")}) {
+      const Result apply = run_tembo_apply({name, "K.DEF"}, scratch.path(), options);
+      EXPECT_EQ(apply.status, 0);
+      const std::string shown = name == "設定.SET" ? name : "表示.SET";
+      EXPECT_EQ(apply.output, in_charset(dos("\n" + scratch.path() + "/" + shown + unchanged), c.charset));
+    }
+  }
+  // Files and pipes keep code page 932.
   const Result file = run_tembo({"K.SET"}, scratch.path());
   ASSERT_EQ(file.status, 0);
-  EXPECT_EQ(run_tembo({"K.SET"}, scratch.path(), on_terminal("C")).output, file.output);
   const Result piped = run_program(
       {"/bin/sh", "-c", tembo_program() + " K.SET | cat"}, scratch.path(),
       {.environment = {"LC_ALL=C.UTF-8"}});
   EXPECT_EQ(piped.output, file.output);
-  EXPECT_EQ(run_tembo({"K.SET"}, scratch.path(), {.environment = {"LC_ALL=C.UTF-8"}}).output,
+  EXPECT_EQ(run_tembo({"K.SET"}, scratch.path(), {.environment = {"LC_ALL=ja_JP.eucJP", "LOCPATH=" + locales}}).output,
             file.output);
 }
 

@@ -16,41 +16,70 @@
 
 #include "platform/file_copy.h"
 #include "platform/message.h"
+#include "platform/path.h"
 
 namespace tembo {
 
 namespace {
 
-// A terminal that shows UTF-8 gets the text converted from code page 932;
-// files and pipes get the bytes as they are.
+// A terminal gets the text in its locale's character set: converted from
+// code page 932, and a name of the user's in UTF-8 from UTF-8 (as it is on
+// a UTF-8 terminal). A Shift_JIS terminal, a file and a pipe get the bytes.
+const iconv_t NO_CONVERTER = reinterpret_cast<iconv_t>(-1);
+
 struct Terminal {
-  iconv_t converter = reinterpret_cast<iconv_t>(-1);
-  bool converts() const { return converter != reinterpret_cast<iconv_t>(-1); }
+  iconv_t from_cp932 = NO_CONVERTER;
+  iconv_t from_utf8 = NO_CONVERTER;  // none on a UTF-8 terminal: names as they are
+  bool converts() const { return from_cp932 != NO_CONVERTER; }
 };
 Terminal terminals[2];  // standard output, standard error
 
-// Appends the UTF-8 of `data`, whole characters, to `shown`.
-void convert(Terminal& terminal, const char* data, std::size_t size, std::string& shown) {
-  std::string in(data, size);
+// The character set that a terminal shows: the locale's; UTF-8 for the C
+// and POSIX locales, which a system without LANG has (as Python takes
+// them); empty for Shift_JIS, which is code page 932 for our texts.
+std::string screen_charset() {
+  setlocale(LC_CTYPE, "");
+  const std::string codeset = nl_langinfo(CODESET);
+  if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "UTF-8") return "UTF-8";
+  for (const char* shift_jis : {"SHIFT_JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"}) {
+    if (codeset == shift_jis) return std::string();
+  }
+  return codeset;
+}
+
+// The length of the character at the start of `text` in code page 932
+// or, `utf8`, in UTF-8: what one '?' stands for when it cannot be shown.
+std::size_t character_length(std::string_view text, bool utf8) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 1;
+  if (utf8) {
+    length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  } else if (is_shift_jis_lead_byte(lead) && text.size() > 1) {
+    length = 2;
+  }
+  return length < text.size() ? length : text.size();
+}
+
+// Appends `text` converted, whole characters, to `shown`; a character that
+// the terminal cannot show becomes one question mark.
+void convert(iconv_t converter, std::string_view text, bool utf8, std::string& shown) {
+  std::string in(text);
   char* from = in.data();
   std::size_t left = in.size();
   char block[4096];
   while (left != 0) {
     char* to = block;
     std::size_t room = sizeof block;
-    const std::size_t done = iconv(terminal.converter, &from, &left, &to, &room);
+    const std::size_t done = iconv(converter, &from, &left, &to, &room);
     const int why = done == static_cast<std::size_t>(-1) ? errno : 0;
     shown.append(block, to - block);
-    if (why == EILSEQ) {
-      // No character of code page 932: shown as one question mark.
+    if (why == EILSEQ || why == EINVAL) {
       shown += '?';
-      ++from, --left;
-    } else if (why == EINVAL) {
-      // A character cut short: no character of code page 932 either.
-      shown += '?';
-      ++from, --left;
+      const std::size_t skipped = character_length({from, left}, utf8);
+      from += skipped, left -= skipped;
     }
   }
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
 }
 
 // A write to a closed pipe or past the file-size limit fails (EPIPE, EFBIG)
@@ -78,10 +107,11 @@ void prepare_standard_streams() {
   take_write_signals();
   const bool terminal[2] = {isatty(STDOUT_FILENO) == 1, isatty(STDERR_FILENO) == 1};
   if (terminal[0] || terminal[1]) {
-    setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+    if (const std::string charset = screen_charset(); !charset.empty()) {
       for (int i = 0; i < 2; ++i) {
-        if (terminal[i]) terminals[i].converter = iconv_open("UTF-8", "CP932");
+        if (!terminal[i]) continue;
+        terminals[i].from_cp932 = iconv_open(charset.c_str(), "CP932");
+        if (charset != "UTF-8") terminals[i].from_utf8 = iconv_open(charset.c_str(), "UTF-8");
       }
     }
   }
@@ -108,12 +138,19 @@ bool converts_for_screen(Stream stream) {
 
 
 bool show_on_screen(Stream stream, const char* data, std::size_t size, bool users) {
-  Terminal& terminal = terminals[stream == Stream::STANDARD_OUTPUT ? 0 : 1];
+  const Terminal& terminal = terminals[stream == Stream::STANDARD_OUTPUT ? 0 : 1];
   std::string shown;
-  append_in_utf8({data, size}, users, shown, [&](std::string_view piece, std::string& out) {
-    convert(terminal, piece.data(), piece.size(), out);
-    return true;
-  });
+  for (std::string_view bytes(data, size); !bytes.empty();) {
+    const std::string_view piece = users ? bytes.substr(0, user_piece_length(bytes)) : bytes;
+    bytes.remove_prefix(piece.size());
+    if (!(users && is_utf8(piece))) {
+      convert(terminal.from_cp932, piece, false, shown);
+    } else if (terminal.from_utf8 == NO_CONVERTER) {
+      shown += piece;
+    } else {
+      convert(terminal.from_utf8, piece, true, shown);
+    }
+  }
   return write_all(stream_handle(stream), shown.data(), shown.size());
 }
 
