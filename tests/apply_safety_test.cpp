@@ -559,10 +559,8 @@ TEST_F(ApplySafety, DryRunRefusesWhatTheRealRunWouldRefuse) {
                      [&] { chmod(directory.c_str(), 0755); },
                      out("\n一時ファイルを作成できません。設定ファイルは変更していません。\n")});
   }
-  const std::string chattr = "chattr %ci '" + settings + "' 2> /dev/null";
-  const auto run_chattr = [chattr](char sign) {
-    std::string command = chattr;
-    command.replace(command.find("%c"), 2, std::string(1, sign));
+  const auto run_chattr = [settings](char sign) {
+    const std::string command = "chattr " + std::string(1, sign) + "i '" + settings + "' 2> /dev/null";
     return std::system(command.c_str()) == 0;
   };
   bool immutable_possible = true;

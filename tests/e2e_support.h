@@ -19,9 +19,10 @@ std::string utf8(std::string_view cp932_text);
 // UTF-8 text in another character set ("EUC-JP").
 std::string in_charset(std::string_view utf8_text, const char* charset);
 
-// A directory for LOCPATH that holds the locale ja_JP.eucJP, made with
-// localedef the first time; empty where it cannot be made.
-std::string japanese_locales();
+// A directory for LOCPATH that holds the locales ja_JP.eucJP and
+// en_US.ISO-8859-1, made with localedef the first time; empty where they
+// cannot be made.
+std::string test_locales();
 
 // UTF-8 text as UTF-16 with its byte-order mark, as Notepad saves "Unicode".
 std::string utf16(std::string_view utf8_text, bool little = true);

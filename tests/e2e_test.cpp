@@ -646,7 +646,7 @@ TEST_F(Terminal, ShowsMessagesAndTextInUtf8) {
 
 TEST_F(Terminal, EachTerminalGetsItsLocalesCharacterSetAndPipesCodePage932) {
   if (windows_host()) GTEST_SKIP() << "a console is written in UTF-16 whatever the locale";
-  const std::string locales = japanese_locales();
+  const std::string locales = test_locales();
   ASSERT_FALSE(locales.empty()) << "localedef made no ja_JP.eucJP";
   // A name in UTF-8 and one in code page 932, each shown in the terminal's
   // characters.

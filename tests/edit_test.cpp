@@ -113,6 +113,93 @@ TEST_F(Edit, RefusedKeyThenQuitKeepsTheText) {
   EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/MYKEYS.D01"));
 }
 
+// A kept text is one that tembo-apply reads, and `tembo-edit SETTINGS KEPT`
+// takes it up again: in code page 932 where it has every character, else
+// in UTF-8 with its mark, so that nothing typed is lost.
+TEST_F(Edit, KeptTextIsTakenUpAgainAndReadByTemboApply) {
+  const std::string mend = script("mend", "cp \"$f\" " + scratch.path() + "/seen; sed -i 's/^ 41:\tA/ 41:\t^W/' \"$f\"");
+  const std::string look = script("look", "cp \"$f\" " + scratch.path() + "/seen");
+  std::string both = with_first_key_of_40("1011");
+  both.replace(SAMPLE.find(cp932("キー=")) + 5 + 8, 4, "1017");  // and 41, position 1: ^W
+  const struct {
+    const char* name;
+    std::string typed;  // a sed script for the first round, in the editor's UTF-8
+    std::string answer;
+    std::string kept_start;
+    std::string kept_line;  // in the kept text, and in the text taken up again
+    std::string resume_editor;
+    std::string applied;
+  } cases[] = {
+      // Not written at the question; taken up again and saved unchanged,
+      // what the user changed before is applied.
+      {"code page 932", "s/^ 40:\t^H/ 40:\t^Q/", "n\n", ";", " 40:\t^Q\t\t[BS]", look, with_first_key_of_40("1011")},
+      // Refused, with a character that code page 932 has not in a comment.
+      {"an emoji", "s/^ 41:\t^G/ 41:\tA/; s/^ 40:\t^H/ 40:\t^Q/; s/; １文字削除/; 😀 １文字削除/", "n\n",
+       "\xEF\xBB\xBF;", " 41:\tA\t\t[DEL]", mend, both},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Last written in 2024, so that the replacement's time differs.
+    set_modification_time(scratch.write("MYKEYS.SET", SAMPLE), 1709618829);
+    const std::vector<std::string> utf8_screen = {"LC_ALL=C.UTF-8"};
+    const Result first = edit({"MYKEYS.SET"}, "sed -i '" + c.typed + "'", c.answer, utf8_screen);
+    ASSERT_EQ(first.status, 255);
+    const std::string kept = scratch.path() + "/MYKEYS.DEF";
+    EXPECT_NE(first.error.find(out("に残しました。tembo-edit " + scratch.path() + "/MYKEYS.SET " + kept +
+                                   " で続きを編集できます。\n")),
+              std::string::npos)
+        << utf8(first.error);
+    const std::string text = file("MYKEYS.DEF");
+    EXPECT_EQ(text.substr(0, c.kept_start.size()), c.kept_start);
+    // tembo-apply reads it as the edit did.
+    const Result apply = run_tembo_apply({"-n", "MYKEYS.SET", "MYKEYS.DEF"}, scratch.path());
+    EXPECT_NE((apply.status == 0 ? apply.output : apply.error).find(cp932(c.kept_line.substr(0, 5))), std::string::npos)
+        << utf8(apply.error);
+    // Taken up again: the editor opens what was kept, and what the user
+    // changed then and now is applied.
+    const Result again = edit({"-y", "MYKEYS.SET", "MYKEYS.DEF"}, c.resume_editor, "", utf8_screen);
+    ASSERT_EQ(again.status, 0) << utf8(again.error);
+    EXPECT_NE(file("seen").find(c.kept_line), std::string::npos);
+    EXPECT_EQ(file("MYKEYS.SET"), c.applied);
+    EXPECT_TRUE(private_files_gone());
+    // Once the settings file has changed, the kept text is older than it.
+    const Result late = edit({"MYKEYS.SET", "MYKEYS.DEF"}, mend, "", utf8_screen);
+    EXPECT_EQ(late.status, 255);
+    EXPECT_NE(late.error.find(out("の内容から作られたテキストですが")), std::string::npos) << utf8(late.error);
+    std::filesystem::remove(kept);
+    std::filesystem::remove(scratch.path() + "/MYKEYS.BAK");
+  }
+  // A key-line file is no text to edit.
+  scratch.write("KEY.TXT", SAMPLE.substr(SAMPLE.find(cp932("キー=")), 1797));
+  const Result line = edit({"MYKEYS.SET", "KEY.TXT"}, TO_Q);
+  EXPECT_EQ(line.status, 255);
+  EXPECT_EQ(line.error, out("\n" + scratch.path() + "/KEY.TXT はキー定義行のファイルです。定義ファイルを指定してください。\n"));
+}
+
+// An editor that saves "Unicode" (UTF-16 with its mark), as Notepad may,
+// and a character without a code page 932 form in a key: the text is read
+// as it stands, only that line is refused, and the user edits again.
+TEST_F(Edit, TextSavedInUtf16OrWithAnEmojiInAKeyIsReadAsItStands) {
+  const std::string editor = script(
+      "unicode", "if grep -q '^ 41:' \"$f\"; then cp \"$f\" \"$f.8\"; else iconv -f UTF-16 -t UTF-8 \"$f\" > \"$f.8\"; fi; "
+                 "if grep -q '😀' \"$f.8\"; then sed -i 's/^ 41:\t😀/ 41:\t^W/' \"$f.8\"; "
+                 "else sed -i 's/^ 40:\t^H/ 40:\t^Q/; s/^ 41:\t^G/ 41:\t😀/' \"$f.8\"; fi; "
+                 "iconv -f UTF-8 -t UTF-16 \"$f.8\" > \"$f\"; rm \"$f.8\"");
+  const Result result = edit({"-y", "MYKEYS.SET"}, editor, "y\n", {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_NE(result.error.find(out("  （U+1F600 はシフト JIS（コードページ 932）にない文字です。キーの指定には使えません）\n")),
+            std::string::npos)
+      << utf8(result.error);
+  // Only that line: the other changed line is read as it would be.
+  const std::size_t refusal = result.error.find(out("キー定義として読めない行があります。"));
+  const std::string refused = result.error.substr(refusal, result.error.find(out("もう一度編集しますか")) - refusal);
+  EXPECT_NE(refused.find(cp932(" :  41:\t〓\t\t[DEL]")), std::string::npos) << utf8(refused);
+  EXPECT_EQ(refused.find(cp932(" :  40:")), std::string::npos) << utf8(refused);
+  std::string expected = with_first_key_of_40("1011");
+  expected.replace(SAMPLE.find(cp932("キー=")) + 5 + 8, 4, "1017");  // 41, position 1: ^W
+  EXPECT_EQ(file("MYKEYS.SET"), expected);
+}
+
 TEST_F(Edit, ASecondRoundThatChangesNothingMoreStillNeedsTheTextToRead) {
   // The first round changes operation 40 and spoils line 42's number; the
   // second leaves the text as it is, which still cannot be applied.
@@ -183,16 +270,27 @@ TEST_F(Edit, VisualComesBeforeEditor) {
   EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
 }
 
-TEST_F(Edit, TextIsUtf8UnderAUtf8Locale) {
+TEST_F(Edit, EditorGetsTheTextInItsLocalesCharacterSet) {
+  if (windows_host()) GTEST_SKIP() << "Notepad gets code page 932";
+  const std::string locales = test_locales();
+  ASSERT_FALSE(locales.empty()) << "localedef made no locales";
   const std::string editor = script("look", "cp \"$f\" " + scratch.path() + "/seen; " + TO_Q + " \"$f\"");
-  const Result result = edit({"-y", "MYKEYS.SET"}, editor, "", {"LC_ALL=C.UTF-8"});
-  EXPECT_EQ(result.status, 0) << utf8(result.error);
-  EXPECT_NE(file("seen").find(" 40:\t^H\t\t[BS]\t\t; １文字削除(カーソルの左側)\r\n"), std::string::npos);
-  EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
-  // Elsewhere the text is code page 932, as tembo writes it.
-  const std::string plain = script("look932", "cp \"$f\" " + scratch.path() + "/seen932");
-  edit({"MYKEYS.SET"}, plain, "", {"LC_ALL=C"});
-  EXPECT_EQ(file("seen932"), with_own_names(run_tembo({"MYKEYS.SET"}, scratch.path()).output, scratch.path()));
+  // The C locale of a system without LANG counts as UTF-8; where the
+  // locale's character set cannot hold the text, it is code page 932.
+  const struct {
+    std::string locale;
+    const char* charset;
+  } cases[] = {{"C.UTF-8", "UTF-8"}, {"C", "UTF-8"}, {"ja_JP.eucJP", "EUC-JP"}, {"en_US.ISO-8859-1", "CP932"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    scratch.write("MYKEYS.SET", SAMPLE);
+    const std::string text = with_own_names(run_tembo({"MYKEYS.SET"}, scratch.path()).output, scratch.path());
+    const Result result = edit({"-y", "MYKEYS.SET"}, editor, "", {"LC_ALL=" + c.locale, "LOCPATH=" + locales});
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(file("seen"), in_charset(utf8(text), c.charset));
+    EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+    std::filesystem::remove(scratch.path() + "/MYKEYS.BAK");
+  }
 }
 
 TEST_F(Edit, RefusalUnderAUtf8LocaleNamesTheFileBeingEdited) {
@@ -380,7 +478,8 @@ TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
       EXPECT_EQ(read_file(text.substr(0, text.rfind('/')) + "/.MYKEYS.DEF.swp"), "unsaved");
       EXPECT_EQ(result.status, 1000 + signal_number);
       EXPECT_NE(result.error.find(out("\n中断しました。設定ファイルは変更していません。編集したテキストは " + text +
-                                      " にあります。\n")),
+                                      " にあります。tembo-edit " + scratch.path() + "/MYKEYS.SET " + text +
+                                      " で続きを編集できます。\n")),
                 std::string::npos)
           << utf8(result.error);
       EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);

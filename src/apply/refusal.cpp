@@ -119,6 +119,8 @@ Message message_of(const Refused& refused) {
     }
     case Refusal::NOT_A_KEY_LINE_FILE:
       return "\n" + file + " の１行目はキー定義行（" + std::string(KEY_LINE_TAG) + "と16進数1792桁）ではありません。\n";
+    case Refusal::NOT_A_TEXT:
+      return "\n" + file + " はキー定義行のファイルです。定義ファイルを指定してください。\n";
     case Refusal::UNREAD_LINES: return unread_lines(refused);
     case Refusal::UNUSABLE_KEYS: return unusable_keys(refused);
     case Refusal::REPEATED: return unchanged_message("同じ機能を違うキーで定義している行があります。") + places_of(refused);

@@ -25,6 +25,7 @@ enum class Refusal {
   REPEATED,              // file, places in pairs (earlier, later): one operation, other keys
   CONFLICT,              // file (the settings file), places: operations that the user and
                          // another program both changed (prepared lines)
+  NOT_A_TEXT,            // file: a key-line file where a definition text is wanted
   CHANGED_SINCE_TEXT,    // file (keys), other (settings), more: the header's path and time, the file's time
   BACKUP_IN_THE_WAY,     // file: has the backup's name
   ANOTHER_FILE,          // file (as typed), other (as resolved)

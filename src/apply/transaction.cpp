@@ -292,16 +292,20 @@ Refused unusable_keys(const ResolvedPath& file, const KeyTable& present, const W
 // file's text applied to another is the rarer case, which deleting the
 // header line allows. Every header in the text counts: a fresh one pasted
 // above an older text hides nothing.
-Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
-  if (request.given || !wanted.text) return Refused();
-  const std::string now = file_timestamp_text(request.files.settings.host);
-  for (const DefinitionHeader& header : wanted.reading.headers) {
+Refused older_header(const ApplyFiles& files, const std::vector<DefinitionHeader>& headers) {
+  const std::string now = file_timestamp_text(files.settings.host);
+  for (const DefinitionHeader& header : headers) {
     if (header.timestamp == now) continue;
-    Refused refused = refusal(Refusal::CHANGED_SINCE_TEXT, request.files.keys.shown, request.files.settings.shown);
+    Refused refused = refusal(Refusal::CHANGED_SINCE_TEXT, files.keys.shown, files.settings.shown);
     refused.more = {header.path, header.timestamp, now};
     return refused;
   }
   return Refused();
+}
+
+Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
+  if (request.given || !wanted.text) return Refused();
+  return older_header(request.files, wanted.reading.headers);
 }
 
 // The checks of what a replacement needs, the same for a dry run: nothing
@@ -533,6 +537,13 @@ Refused check_settings_file(const ApplyFiles& files, KeyTable& present) {
   if (Refused why = begin_run(files, true, made, lock, scan)) return why;
   present = decode_key_line(scan.key_line.line);
   return check_replaceable(files, lock, scan.stamp.size);
+}
+
+Refused check_kept_text(const ApplyFiles& files) {
+  if (is_key_line_file(files.keys)) return refusal(Refusal::NOT_A_TEXT, files.keys.shown);
+  std::vector<DefinitionHeader> headers;
+  if (!definition_headers(files.keys, headers)) return refusal(Refusal::CANNOT_OPEN, files.keys.shown);
+  return older_header(files, headers);
 }
 
 }  // namespace tembo

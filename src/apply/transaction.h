@@ -84,4 +84,9 @@ ApplyOutcome apply_keys(const ApplyRequest& request);
 // keys as read.
 Refused check_settings_file(const ApplyFiles& files, KeyTable& present);
 
+// A text kept by an earlier edit, before tembo-edit opens it again: a
+// definition text whose headers (if any) show the settings file's last
+// write now, so that the keys it was given are the file's keys now.
+Refused check_kept_text(const ApplyFiles& files);
+
 }  // namespace tembo

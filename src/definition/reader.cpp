@@ -368,6 +368,17 @@ ReadFault read_definition_file(const ResolvedPath& path, KeyTable& table, Strict
   return {};
 }
 
+bool definition_headers(const ResolvedPath& path, std::vector<DefinitionHeader>& headers) {
+  headers.clear();
+  DosTextReader reader;
+  if (!reader.open(path.host, TextForm::BY_MARK)) return false;
+  std::string_view piece;
+  while (reader.next_piece(DEFINITION_PIECE_BYTES, piece)) {
+    if (std::optional<DefinitionHeader> header = header_of(piece)) headers.push_back(std::move(*header));
+  }
+  return !reader.failed();
+}
+
 Failure read_failure(const ResolvedPath& path, const ReadFault& fault) {
   if (fault.unreadable) return cannot_open(path.shown);
   return {std::string(line_fault_message(fault.fault)) + definition_place(path, fault.line_number, fault.line),

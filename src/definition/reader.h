@@ -105,6 +105,10 @@ struct ReadFault {
 // code page 932, and the mark is read as nothing.
 ReadFault read_definition_file(const ResolvedPath& path, KeyTable& table, StrictReading* strict = nullptr);
 
+// Every header in the definition file, wherever it stands; false when the
+// file cannot be read.
+bool definition_headers(const ResolvedPath& path, std::vector<DefinitionHeader>& headers);
+
 // The fault in tembo's words: the message and the place of the line, or
 // the file that cannot be read; status 255.
 Failure read_failure(const ResolvedPath& path, const ReadFault& fault);

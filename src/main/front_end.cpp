@@ -41,7 +41,7 @@ std::string banner_and_usage(std::string_view program, std::string_view title,
   return text;
 }
 
-CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std::size_t names,
+CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std::size_t fewest, std::size_t most,
                                void (*usage)()) {
   CommandLine line;
   bool options = true;
@@ -59,7 +59,7 @@ CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std
       line.names.push_back(argv[i]);
     }
   }
-  if (argc == 1 || line.names.size() != names) {
+  if (argc == 1 || line.names.size() < fewest || line.names.size() > most) {
     usage();
     exit_process(argc == 1 ? 0 : STATUS_ERROR);
   }

@@ -27,9 +27,9 @@ struct CommandLine {
 };
 
 // Ends the program with `usage`: status 0 when it was asked for (-h,
-// --help, or nothing at all), 255 for an unknown option or a count of names
-// other than `names`.
-CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std::size_t names,
+// --help, or nothing at all), 255 for an unknown option or fewer names than
+// `fewest` or more than `most`.
+CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std::size_t fewest, std::size_t most,
                                void (*usage)());
 
 // An argument resolved and checked as every TEMBO program does. Ends the

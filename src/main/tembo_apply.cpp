@@ -28,7 +28,7 @@ void print_apply_banner_and_usage() {
 int run_tembo_apply(int argc, char** argv) {
   prepare_standard_streams();
   guard_interrupts(dos_message(unchanged_message("中断しました。")));
-  const CommandLine line = parse_command_line(argc, argv, "-n", 2, print_apply_banner_and_usage);
+  const CommandLine line = parse_command_line(argc, argv, "-n", 2, 2, print_apply_banner_and_usage);
   ApplyRequest request;
   request.dry_run = line.flag;
   const ResolvedPath named = resolve_settings_file(line.names[0]);

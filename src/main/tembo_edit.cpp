@@ -8,8 +8,10 @@
 
 #include "apply/report.h"
 #include "apply/transaction.h"
+#include "edit/editor_text.h"
 #include "definition/writer.h"
 #include "main/front_end.h"
+#include "platform/code_page.h"
 #include "platform/editor.h"
 #include "platform/ending.h"
 #include "platform/file_copy.h"
@@ -27,7 +29,7 @@ namespace {
 
 void print_edit_banner_and_usage() {
   write_error(banner_and_usage("TEMBO-EDIT.EXE", "キー定義編集ツール",
-                               "  Usage: TEMBO-EDIT [-y] 設定ファイルパス名(*.SET)\n"
+                               "  Usage: TEMBO-EDIT [-y] 設定ファイルパス名(*.SET)  [残したテキストのパス名]\n"
                                "         -y  確かめずに書き込みます\n"));
 }
 
@@ -76,11 +78,13 @@ constexpr std::string_view CANNOT_WRITE = "一時ファイルに書き込めま�
 
 // The run's private directory: the text the user edits, under the settings
 // file's own name, what the editor keeps beside it (a swap file), and the
-// text in the settings file's code page where the editor gets UTF-8.
+// text as every program reads it where the editor gets another character
+// set; and the character set that the editor was given.
 struct PrivateFiles {
   std::string directory;
   std::string text;
   std::string checked;
+  std::string charset;
 };
 
 PrivateFiles private_files(const ResolvedPath& settings) {
@@ -93,19 +97,26 @@ PrivateFiles private_files(const ResolvedPath& settings) {
   const std::string stem = path.substr(start, path.size() - start - path_extension(path).size());
   const std::string separator = files.directory.find('\\') != std::string::npos ? "\\" : "/";
   files.text = files.directory + separator + stem + ".DEF";
-  files.checked = files.directory + separator + stem + ".932";
+  files.checked = files.directory + separator + stem + ".TXT";
   return files;
 }
 
 // An end that the user chose: the private directory goes, with all in it.
 void remove_private_files(const PrivateFiles& files) { remove_path_now(files.directory.c_str()); }
 
+// How the user takes a kept text up again.
+Message resume_command(const ResolvedPath& settings, const std::string& kept) {
+  return "tembo-edit " + user_text(shell_word(settings.shown)) + " " + user_text(shell_word(shown_name(kept))) +
+         " で続きを編集できます。\n";
+}
+
 // From the editor's start on, any end but the user's own keeps the private
 // directory with everything in it, and says where.
-void keep_on_any_other_end(const PrivateFiles& files) {
+void keep_on_any_other_end(const ResolvedPath& settings, const PrivateFiles& files) {
   keep_at_exit(files.directory);
   guard_interrupts(dos_message("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "編集したテキストは " +
-                               user_text(files.text) + " にあります。\n"));
+                               user_text(shown_name(files.text)) + " にあります。" +
+                               resume_command(settings, files.text)));
 }
 
 // Keeps the edited text beside the settings file, under a name that is
@@ -132,15 +143,17 @@ std::string keep_text(const ResolvedPath& settings, const std::string& text) {
 
 // Ends the run keeping what the user typed: beside the settings file, or
 // where it cannot be kept there, in the private directory, which stays.
-[[noreturn]] void end_keeping(const ResolvedPath& settings, const PrivateFiles& files, const std::string& text,
+[[noreturn]] void end_keeping(const ResolvedPath& settings, const PrivateFiles& files, const std::string& edited,
                               const Message& why, int status = STATUS_ERROR) {
-  std::string kept = keep_text(settings, text);
+  std::string kept = keep_text(settings, text_to_keep(readable_text(edited, files.charset)));
   if (kept.empty()) {
     kept = files.text;
   } else {
     remove_private_files(files);
   }
-  end_program(why + "\n編集したテキストは " + user_text(kept) + " に残しました。\n", status);
+  end_program(why + "\n編集したテキストは " + user_text(shown_name(kept)) + " に残しました。" +
+                  resume_command(settings, kept),
+              status);
 }
 
 // The editor failed, or could not be started once the text was changed:
@@ -150,8 +163,10 @@ std::string keep_text(const ResolvedPath& settings, const std::string& text) {
                                     const PrivateFiles& files, const std::string& edited, bool changed) {
   Message why = unchanged_message("エディタ " + user_text(editor) +
                                   (status < 0 ? " を起動できません。" : " がエラーで終わりました。"));
-  if (const std::string kept = changed ? keep_text(settings, edited) : std::string(); !kept.empty()) {
-    why += "\n編集したテキストは " + user_text(kept) + " に残しました。\n";
+  if (const std::string kept = changed ? keep_text(settings, text_to_keep(readable_text(edited, files.charset)))
+                                        : std::string();
+      !kept.empty()) {
+    why += "\n編集したテキストは " + user_text(shown_name(kept)) + " に残しました。" + resume_command(settings, kept);
   }
   end_program(why + "\nエディタが残したファイルと編集中のテキストは " + user_text(files.directory) + " にあります。\n",
               STATUS_ERROR);
@@ -164,13 +179,13 @@ int no_change(const PrivateFiles& files, const ApplyFiles& apply) {
   return 0;
 }
 
-// The text as the user saved it becomes the keys to apply, in the settings
-// file's own code page: the user's own file where it is in it already.
+// The text as the user saved it becomes the keys to apply, as a text that
+// every program reads: the user's own file where it is one already.
 void take_edited_text(ApplyRequest& request, const ResolvedPath& settings, const PrivateFiles& files,
-                      const std::string& edited, bool utf8) {
+                      const std::string& edited) {
   request.files.keys.host = files.text;
-  if (std::string back; utf8 && convert_text(edited, false, back)) {
-    if (!write_whole(files.checked, back)) end_keeping(settings, files, edited, unchanged_message(CANNOT_WRITE));
+  if (const std::string readable = readable_text(edited, files.charset); readable != edited) {
+    if (!write_whole(files.checked, readable)) end_keeping(settings, files, edited, unchanged_message(CANNOT_WRITE));
     request.files.keys.host = files.checked;
   }
 }
@@ -196,7 +211,7 @@ long long edit_again_at(const Refused& refused, const ResolvedPath& settings, co
 int run_tembo_edit(int argc, char** argv) {
   prepare_standard_streams();
   guard_interrupts(dos_message(unchanged_message("中断しました。")));
-  const CommandLine line = parse_command_line(argc, argv, "-y", 1, print_edit_banner_and_usage);
+  const CommandLine line = parse_command_line(argc, argv, "-y", 1, 2, print_edit_banner_and_usage);
   const ResolvedPath named = resolve_settings_file(line.names[0]);
   if (upper_case_bytes(path_extension(named.host)) != ".SET") {
     print_edit_banner_and_usage();
@@ -204,21 +219,32 @@ int run_tembo_edit(int argc, char** argv) {
   }
   ApplyRequest request;
   if (const Refused refused = settings_files(line.names[0], named, request.files)) end_with(failure_of(refused));
+  // A kept text taken up again must have been made from the file as it is.
+  const bool resumed = line.names.size() == 2;
+  std::string kept;
+  if (resumed) {
+    request.files.keys = resolve_existing_file(line.names[1], Showing::OWN_NAMES);
+    if (const Refused refused = check_kept_text(request.files)) end_with(failure_of(refused));
+    kept = read_whole(request.files.keys.host);
+  }
   // What would refuse any text is said before the editor opens.
   KeyTable given{};
   if (const Refused refused = check_settings_file(request.files, given)) end_with(failure_of(refused));
   request.given = &given;
-  const Message written = dos_message(definition_text(named.shown, file_timestamp_text(named.host), given));
 
-  const PrivateFiles files = private_files(named);
-  const bool utf8 = editor_takes_utf8();
-  std::string original;
-  if (!(utf8 && message_in_utf8(written, original))) original = message_in_cp932(written);
+  PrivateFiles files = private_files(named);
+  const std::string charset = locale_charset();
+  const EditorText text =
+      resumed ? kept_text_for_editor(kept, charset)
+              : text_for_editor(dos_message(definition_text(named.shown, file_timestamp_text(named.host), given)),
+                                charset);
+  files.charset = text.charset;
+  const std::string& original = text.bytes;
   if (!write_whole(files.text, original)) end_unchanged(CANNOT_WRITE);
   request.files.keys = ResolvedPath{shown_name(files.text), files.text};
 
   const std::string editor = user_editor();
-  keep_on_any_other_end(files);
+  keep_on_any_other_end(named, files);
   long long start_line = 0;
   for (;;) {
     const int status = run_editor(editor, takes_line_number(editor) ? start_line : 0, files.text);
@@ -231,8 +257,9 @@ int run_tembo_edit(int argc, char** argv) {
       end_unchanged("エディタ " + user_text(editor) + " を起動できません。");
     }
     if (status != 0) end_editor_failed(editor, status, named, files, edited, edited != original);
-    if (edited == original) return no_change(files, request.files);
-    take_edited_text(request, named, files, edited, utf8);
+    // A kept text holds what the user changed before.
+    if (edited == original && !resumed) return no_change(files, request.files);
+    take_edited_text(request, named, files, edited);
     request.dry_run = true;
     const ApplyOutcome planned = apply_keys(request);
     if (planned.refused) {

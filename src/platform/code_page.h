@@ -16,6 +16,18 @@ std::size_t cp932_of(char32_t character, char out[2]);
 // not: the geta mark, as Japanese systems write it.
 inline constexpr char NO_CP932_FORM[2] = {'\x81', '\xAC'};
 
+// The character set of the user's screen and editor: the locale's on POSIX
+// ("EUC-JP", ...), UTF-8 also for the C and POSIX locales, which a system
+// without LANG has (as Python takes them); empty where texts stay in code
+// page 932 (a Shift_JIS locale; Windows, whose console takes UTF-16).
+std::string locale_charset();
+
+// `text` converted between character sets ("CP932", "UTF-8", "UTF-16" with
+// its mark, a locale's); false when some character has no counterpart or
+// the host converts nothing (Windows, but for a text converted to its own
+// character set).
+bool convert_text(std::string_view text, const std::string& to, const std::string& from, std::string& converted);
+
 // How a character that code page 932 has not is written in a name.
 enum class Missing { QUESTION_MARK, REFERENCE };  // "?", or "&#x1F600;" in HTML
 

@@ -2,7 +2,9 @@
 #include "platform/code_page.h"
 
 #include <iconv.h>
+#include <langinfo.h>
 
+#include <clocale>
 #include <cstdio>
 
 #include "platform/message.h"
@@ -25,6 +27,32 @@ std::size_t cp932_of(char32_t character, char out[2]) {
   const bool done = iconv(converter, &from, &left, &to, &room) != static_cast<std::size_t>(-1) && left == 0;
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
   return done ? static_cast<std::size_t>(to - out) : 0;
+}
+
+std::string locale_charset() {
+  setlocale(LC_CTYPE, "");
+  const std::string codeset = nl_langinfo(CODESET);
+  if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "UTF-8") return "UTF-8";
+  for (const char* shift_jis : {"SHIFT_JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"}) {
+    if (codeset == shift_jis) return std::string();
+  }
+  return codeset;
+}
+
+bool convert_text(std::string_view text, const std::string& to, const std::string& from, std::string& converted) {
+  const iconv_t converter = iconv_open(to.c_str(), from.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string in(text);
+  converted.assign(in.size() * 4 + 16, '\0');
+  char* source = in.data();
+  std::size_t left = in.size();
+  char* to_byte = converted.data();
+  std::size_t room = converted.size();
+  const bool done = iconv(converter, &source, &left, &to_byte, &room) != static_cast<std::size_t>(-1) &&
+                    iconv(converter, nullptr, nullptr, &to_byte, &room) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  converted.resize(converted.size() - room);
+  return done;
 }
 
 std::string name_in_cp932(std::string_view bytes, Missing missing) {

@@ -23,6 +23,13 @@ std::size_t cp932_of(char32_t character, char out[2]) {
   return length > 0 && !defaulted ? static_cast<std::size_t>(length) : 0;
 }
 
+std::string locale_charset() { return std::string(); }
+
+bool convert_text(std::string_view text, const std::string& to, const std::string& from, std::string& converted) {
+  converted = text;
+  return to == from;
+}
+
 std::string name_in_cp932(std::string_view bytes, Missing) { return std::string(bytes); }
 
 }  // namespace tembo

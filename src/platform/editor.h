@@ -26,12 +26,8 @@ int end_asked_while_editing();
 // when none can be made.
 bool make_private_directory(std::string& path);
 
-// True where texts for a person's editor are best written in UTF-8: POSIX
-// under a UTF-8 locale.
-bool editor_takes_utf8();
-
-// The text converted between code page 932 and UTF-8 (to_utf8 false: back
-// to code page 932); false when some character has no counterpart.
-bool convert_text(std::string_view text, bool to_utf8, std::string& converted);
+// A path as a person types it in a command: POSIX in single quotes,
+// Windows in double quotes where it holds a blank.
+std::string shell_word(const std::string& path);
 
 }  // namespace tembo

@@ -1,14 +1,11 @@
 // The user's editor on POSIX, run through the shell.
 #include "platform/editor.h"
 
-#include <iconv.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -111,24 +108,11 @@ bool make_private_directory(std::string& path) {
   return true;
 }
 
-bool editor_takes_utf8() {
-  setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
-bool convert_text(std::string_view text, bool to_utf8, std::string& converted) {
-  const iconv_t converter = to_utf8 ? iconv_open("UTF-8", "CP932") : iconv_open("CP932", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string in(text);
-  converted.assign(in.size() * 3 + 16, '\0');
-  char* from = in.data();
-  std::size_t left = in.size();
-  char* to = converted.data();
-  std::size_t room = converted.size();
-  const bool done = iconv(converter, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
-  iconv_close(converter);
-  converted.resize(converted.size() - room);
-  return done;
+std::string shell_word(const std::string& path) {
+  if (path.find_first_of(" \t\n'\"\\$`!&|;<>()*?[]#~{}") == std::string::npos) return path;
+  std::string quoted = "'";
+  for (char byte : path) quoted += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
+  return quoted + "'";
 }
 
 int end_asked_while_editing() { return end_asked; }

@@ -86,11 +86,8 @@ bool make_private_directory(std::string& path) {
   return true;
 }
 
-bool editor_takes_utf8() { return false; }
-
-bool convert_text(std::string_view text, bool, std::string& converted) {
-  converted = text;
-  return true;
+std::string shell_word(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
 }
 
 // A console event during the editor ends this program by its own handler.

@@ -1,7 +1,6 @@
 #include "platform/message.h"
 
 #include "platform/code_page.h"
-#include "platform/editor.h"
 
 namespace tembo {
 
@@ -64,7 +63,7 @@ bool message_in_utf8(const Message& text, std::string& utf8) {
   utf8.clear();
   const auto convert = [](std::string_view piece, std::string& out) {
     std::string converted;
-    if (!convert_text(piece, true, converted)) return false;
+    if (!convert_text(piece, "UTF-8", "CP932", converted)) return false;
     out += converted;
     return true;
   };

@@ -5,15 +5,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <iconv.h>
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/code_page.h"
 #include "platform/file_copy.h"
 #include "platform/message.h"
 #include "platform/path.h"
@@ -33,19 +32,6 @@ struct Terminal {
   bool converts() const { return from_cp932 != NO_CONVERTER; }
 };
 Terminal terminals[2];  // standard output, standard error
-
-// The character set that a terminal shows: the locale's; UTF-8 for the C
-// and POSIX locales, which a system without LANG has (as Python takes
-// them); empty for Shift_JIS, which is code page 932 for our texts.
-std::string screen_charset() {
-  setlocale(LC_CTYPE, "");
-  const std::string codeset = nl_langinfo(CODESET);
-  if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "UTF-8") return "UTF-8";
-  for (const char* shift_jis : {"SHIFT_JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"}) {
-    if (codeset == shift_jis) return std::string();
-  }
-  return codeset;
-}
 
 // The length of the character at the start of `text` in code page 932
 // or, `utf8`, in UTF-8: what one '?' stands for when it cannot be shown.
@@ -107,7 +93,7 @@ void prepare_standard_streams() {
   take_write_signals();
   const bool terminal[2] = {isatty(STDOUT_FILENO) == 1, isatty(STDERR_FILENO) == 1};
   if (terminal[0] || terminal[1]) {
-    if (const std::string charset = screen_charset(); !charset.empty()) {
+    if (const std::string charset = locale_charset(); !charset.empty()) {
       for (int i = 0; i < 2; ++i) {
         if (!terminal[i]) continue;
         terminals[i].from_cp932 = iconv_open(charset.c_str(), "CP932");

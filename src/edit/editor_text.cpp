@@ -1,0 +1,73 @@
+#include "edit/editor_text.h"
+
+#include "platform/code_page.h"
+
+namespace tembo {
+
+namespace {
+
+constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
+
+bool has_mark(std::string_view text) {
+  return text.substr(0, 3) == UTF8_MARK || text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
+}
+
+// A text in UTF-8 for the editor's character set; false where that cannot
+// hold it.
+bool from_utf8(const std::string& utf8, const std::string& charset, EditorText& given) {
+  if (charset == "UTF-8") {
+    given = {utf8, charset};
+    return true;
+  }
+  std::string converted;
+  if (!convert_text(utf8, charset, "UTF-8", converted)) return false;
+  given = {converted, charset};
+  return true;
+}
+
+}  // namespace
+
+EditorText text_for_editor(const Message& text, const std::string& charset) {
+  EditorText given;
+  if (std::string utf8; charset.empty() || !message_in_utf8(text, utf8) || !from_utf8(utf8, charset, given)) {
+    given = {message_in_cp932(text), std::string()};
+  }
+  return given;
+}
+
+EditorText kept_text_for_editor(std::string_view bytes, const std::string& charset) {
+  std::string utf8;
+  bool readable = false;
+  if (bytes.substr(0, 3) == UTF8_MARK) {
+    utf8 = bytes.substr(3);
+    readable = true;
+  } else if (has_mark(bytes)) {
+    readable = convert_text(bytes, "UTF-8", "UTF-16", utf8);
+  } else if (charset == "UTF-8" && is_utf8(bytes)) {
+    // Left by an editor that was given UTF-8: no code page 932 text is
+    // UTF-8 throughout but one in ASCII, which reads alike.
+    utf8 = bytes;
+    readable = true;
+  } else {
+    readable = convert_text(bytes, "UTF-8", "CP932", utf8);
+  }
+  EditorText given;
+  if (charset.empty() || !readable || !from_utf8(utf8, charset, given)) given = {std::string(bytes), std::string()};
+  return given;
+}
+
+std::string readable_text(std::string_view edited, const std::string& charset) {
+  if (charset.empty() || has_mark(edited)) return std::string(edited);
+  if (charset == "UTF-8") return std::string(UTF8_MARK) + std::string(edited);
+  std::string utf8;
+  if (!convert_text(edited, "UTF-8", charset, utf8)) return std::string(edited);
+  return std::string(UTF8_MARK) + utf8;
+}
+
+std::string text_to_keep(std::string_view readable) {
+  std::string cp932;
+  if (readable.substr(0, 3) == UTF8_MARK && convert_text(readable.substr(3), "CP932", "UTF-8", cp932)) return cp932;
+  return std::string(readable);
+}
+
+}  // namespace tembo
