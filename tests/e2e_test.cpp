@@ -388,7 +388,9 @@ TEST(FailedOutput, IsReportedInBothDirections) {
       EXPECT_EQ(result.error, message) << name;
     }
   }
-  // A file-size limit (`ulimit -f`) that the definition text outgrows.
+  // A file-size limit (`ulimit -f`) that the definition text outgrows: a
+  // POSIX limit, which ends Wine itself.
+  if (windows_host()) return;
   const Result limited = run_tembo({"K.SET"}, scratch.path(),
                                    {.stdout_mode = Stdout::FILE, .file_size_limit = 1000,
                                     .stdout_file = scratch.path() + "/K.DEF"});
