@@ -542,6 +542,50 @@ TEST(WindowsEdit, AppliesWhatTheEditorProgramWrote) {
 
 // A settings file or backup that another program holds is named before
 // the editor opens: no editing that cannot be applied.
+// Notepad's "Unicode" (UTF-16) is read as the same text; a text kept in it
+// is one that tembo-apply reads, and tembo-edit takes it up again.
+// Notepad's "Unicode" (UTF-16) is read as the same text; a text kept in it
+// is one that tembo-apply reads, and tembo-edit takes it up again. Named in
+// Japanese where Wine runs in a Japanese locale.
+TEST(WindowsEdit, TextSavedAsUnicodeIsReadKeptAndTakenUpAgain) {
+  const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
+  if (!windows_host() || !(editor && *editor)) {
+    GTEST_SKIP() << "the Windows build with a stand-in editor program (TEMBO_EDITOR_BINARY)";
+  }
+  const char* locale = std::getenv("TEMBO_JAPANESE_LOCPATH");
+  const bool japanese = locale && *locale;
+  std::vector<std::string> environment;
+  if (japanese) environment = {"LC_ALL=ja_JP.UTF-8", std::string("LOCPATH=") + locale};
+  const std::string stem = japanese ? "キー設定" : "MYKEYS";
+  ScratchDirectory scratch;
+  set_modification_time(scratch.write(stem + ".SET", SAMPLE), 1709618829);
+  std::string unicode_editor = "Z:" + std::string(editor);
+  for (char& byte : unicode_editor) {
+    if (byte == '/') byte = '\\';
+  }
+  environment.push_back("EDITOR=" + unicode_editor + " /unicode");
+  const Result kept = run_tembo_edit({stem + ".SET"}, scratch.path(), {.environment = environment, .input = "n\n"});
+  EXPECT_EQ(kept.status, 255);
+  const std::string settings = shown_path(scratch.path() + "/" + stem + ".SET");
+  const std::string text = shown_path(scratch.path() + "/" + stem + ".DEF");
+  EXPECT_NE(kept.error.find(out("編集したテキストは " + text + " に残しました。tembo-edit " + settings + " " + text +
+                                " で続きを編集できます。\n")),
+            std::string::npos)
+      << utf8(kept.error);
+  EXPECT_EQ(read_file(scratch.path() + "/" + stem + ".DEF").substr(0, 2), "\xFF\xFE");
+  std::string expected = SAMPLE;
+  expected.replace(expected.find(cp932("キー=")) + 5, 4, "1011");
+  const Result dry =
+      run_tembo_apply({"-n", stem + ".SET", stem + ".DEF"}, scratch.path(), {.environment = environment});
+  EXPECT_EQ(dry.status, 0) << utf8(dry.error);
+  EXPECT_NE(dry.output.find(cp932(" 40:\t^H\t[BS]\t→\t^Q\t[BS]")), std::string::npos) << utf8(dry.output);
+  // Taken up again and closed without a change: what was kept is applied.
+  const Result again =
+      run_tembo_edit({"-y", stem + ".SET", stem + ".DEF"}, scratch.path(), {.environment = environment});
+  EXPECT_EQ(again.status, 0) << utf8(again.error);
+  EXPECT_EQ(read_file(scratch.path() + "/" + stem + ".SET"), expected);
+}
+
 TEST(WindowsEdit, NamesAHeldFileBeforeTheEditorOpens) {
   const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
   const char* holder = std::getenv("TEMBO_HOLD_BINARY");
