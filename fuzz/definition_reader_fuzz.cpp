@@ -1,8 +1,10 @@
 // The definition reader over arbitrary bytes: every piece either fills its
 // slot or is a comment, or the reading stops at one of the three faults,
 // and a piece reads the same whether or not the line end is given.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "definition/reader.h"
 #include "keys/notation.h"
@@ -10,7 +12,39 @@
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
 
+namespace {
+
+// The same bytes read by their mark, one of the three put before them as
+// the first byte chooses: whatever the text, the decoding where it stands
+// keeps every piece within its bytes, and a character told missing lies in
+// its piece. A text in ASCII reads as it would without the mark.
+void read_by_mark(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  static const std::string MARKS[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", ""};
+  const std::string& mark = MARKS[data[0] % 4];
+  std::string bytes = mark + std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+  const MemoryFile file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  tembo::DosTextReader reader;
+  if (!reader.open(file.path(), tembo::TextForm::BY_MARK)) std::abort();
+  const std::size_t max_bytes = tembo::DEFINITION_PIECE_BYTES;
+  std::string read;
+  std::string_view piece;
+  while (reader.next_piece(max_bytes, piece)) {
+    if (piece.empty() || piece.size() > max_bytes) std::abort();
+    if (reader.missing_character(piece.size()) > 0x10FFFF) std::abort();
+    read += piece;
+  }
+  const std::string body = bytes.substr(mark.size());
+  const bool ascii = data[0] % 4 == 0 && std::all_of(body.begin(), body.end(), [](char byte) {
+    return static_cast<unsigned char>(byte) < 0x80 && byte != '\r' && byte != 0x1A;
+  });
+  if (ascii && read != body) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  read_by_mark(data, size);
   const MemoryFile file(data, size);
   const std::size_t max_bytes = tembo::DEFINITION_PIECE_BYTES;
   const std::vector<std::string> expected = dos_text_pieces(data, size, max_bytes);
