@@ -48,7 +48,7 @@ std::string in_charset(std::string_view utf8_text, const char* charset) { return
 std::string test_locales() {
   // Made once, where every run of the tests finds them.
   static const std::string made = [] {
-    const std::string directory = std::filesystem::temp_directory_path().string() + "/tembo-e2e-locales-" +
+    const std::string directory = std::filesystem::temp_directory_path().string() + "/tembo-e2e-locales-2-" +
                                   std::to_string(getuid());
     if (std::filesystem::exists(directory + "/en_US.ISO-8859-1")) return directory;
     const std::string making = directory + ".making." + std::to_string(getpid());
@@ -56,10 +56,8 @@ std::string test_locales() {
     const std::string command = "localedef -i ja_JP -f EUC-JP " + making + "/ja_JP.eucJP >/dev/null 2>&1 && " +
                                 "localedef -i en_US -f ISO-8859-1 " + making + "/en_US.ISO-8859-1 >/dev/null 2>&1";
     std::error_code ignored;
-    if (std::system(command.c_str()) == 0) {
-      std::filesystem::remove_all(directory, ignored);
-      std::filesystem::rename(making, directory, ignored);
-    }
+    // Another test process may have made them meanwhile: its stay.
+    if (std::system(command.c_str()) == 0) std::filesystem::rename(making, directory, ignored);
     std::filesystem::remove_all(making, ignored);
     return std::filesystem::exists(directory + "/en_US.ISO-8859-1") ? directory : std::string();
   }();
