@@ -329,7 +329,7 @@ TEST_F(ApplySafety, RefusesDefinitionLinesThatNameNoOperation) {
   const std::string number = "  （機能番号は半角数字の 1～224 で書いてください）\n";
   const std::string after_keys = "  （第２キーの後ろに書けるのは ; で始まるコメントだけです）\n";
   const std::string lone_cr = "  （改行が CR だけです。改行は CR LF にしてください）\n";
-  const std::string too_long = "  （１行が 511 バイトを超えています）\n";
+  const std::string too_long = "  （１行が改行を除いて 510 バイトを超えています）\n";
   const std::string no_notation = "  （定義テキストに書けないキーコードです）\n";
   const std::string where = shown("MY.DEF");
   const auto at = [&](int line) { return where + " (" + std::to_string(line) + ") : "; };
@@ -364,14 +364,19 @@ TEST_F(ApplySafety, RefusesDefinitionLinesThatNameNoOperation) {
     // tembo reads them as it always has.
     EXPECT_EQ(run_tembo({"MY.DEF"}, scratch.path()).status, 0);
   }
+  // A long line cut inside a double-byte character: shown up to the last
+  // whole one, so that the message is code page 932 throughout.
+  scratch.write("MY.DEF", cp932(comment.substr(0, 510) + "あいう\r\n"));
+  expect_refused({"MY.SET", "MY.DEF"}, 255, out(head + at(1) + comment.substr(0, 510) + "\n" + too_long));
   EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MY.BAK"));
 }
 
 TEST_F(ApplySafety, TextsWithAByteOrderMarkReadAsTheSameText) {
   // As Notepad saves a text: in code page 932, UTF-8 with its mark, or
   // "Unicode" (UTF-16, either byte order). A Japanese comment, and a first
-  // line of 511 bytes, which the mark does not lengthen.
-  const std::string first_line = ";" + std::string(508, 'x') + "\r\n";
+  // line of the longest that is read (510 bytes and its line end), which
+  // the mark does not lengthen.
+  const std::string first_line = ";" + std::string(509, 'x') + "\r\n";
   const std::string text = first_line + "40: ^Q [BS] ; １文字削除\r\n";
   scratch.write("PLAIN.DEF", cp932(text));
   const Result plain = run_tembo({"PLAIN.DEF"}, scratch.path());
@@ -795,6 +800,8 @@ TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
        written + 4, true},
       {"the text in UTF-8, as an editor had it", "MY.SET", [](const std::string& text) { return utf8(text); },
        written + 4, true},
+      {"the text in EUC-JP, as iconv made it", "MY.SET",
+       [](const std::string& text) { return in_charset(utf8(text), "EUC-JP"); }, written + 4, true},
       {"no header", "", nullptr, written + 4, false},
   };
   for (const auto& c : cases) {

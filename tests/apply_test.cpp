@@ -72,13 +72,28 @@ TEST_F(Apply, ReplacesOnlyTheFirstKeyLine) {
 TEST_F(Apply, TakesTheFirstLineOfTheKeyLineFile) {
   const std::string line = NEW_LINE;
   for (const std::string& bytes :
-       {line, line + "\n", line + "\r\n", line + "\r\n" + cp932("他の行\r\n"), line + "\x1A" + "x",
-        key_line_of("1001100D")}) {
+       {line, line + "\n", line + "\r\n", line + "\r\n\r\n\n", line + "\r\n\x1A", key_line_of("1001100D")}) {
     scratch.write("MY.SET", "A=1\r\n" + OLD_LINE + "\r\nB=2\r\n");
     scratch.write("KEY.TXT", bytes);
     const Result result = run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path());
     ASSERT_EQ(result.status, 0) << result.error;
     EXPECT_EQ(file("MY.SET"), "A=1\r\n" + bytes.substr(0, 1797) + "\r\nB=2\r\n");
+  }
+  // Nothing after it is passed over: a line of the user's, or text that a
+  // Ctrl-Z hides.
+  const std::string head = "\n" + shown("KEY.TXT") +
+                           " には、キー定義行の後ろに読まれない行があります。キー定義行だけのファイルにしてください。"
+                           "設定ファイルは変更していません。\n";
+  const struct {
+    std::string bytes;
+    std::string places;
+  } refused[] = {
+      {line + "\r\n\r\n 41:\t^K\t[DEL]\r\n", shown("KEY.TXT") + " (3) :  41:\t^K\t[DEL]\n"},
+      {line + "\x1A" + "x", shown("KEY.TXT") + " (2) : \n"},
+  };
+  for (const auto& c : refused) {
+    scratch.write("KEY.TXT", c.bytes);
+    expect_refused({"MY.SET", "KEY.TXT"}, 255, out(head + c.places));
   }
 }
 
@@ -650,13 +665,15 @@ TEST_F(ApplyKeys, RefusesKeysThatCannotBePressed) {
   scratch.write("MY.SET", settings_with());
   // A name that is no key, an unreadable token, a character key alone and
   // with SHIFT only; a good line among them is no reason to go on.
-  const std::string text = "40: [BSS] [BS]\r\n42: ^A ^B\r\n41: ^1 --\r\n43: -- A\r\n44: \\B --";
+  // Both keys of a line, each with its own reason.
+  const std::string text = "40: [BSS] [BS]\r\n42: ^A ^B\r\n41: ^1 --\r\n43: -- A\r\n44: \\B --\r\n45: A ^1";
   scratch.write("MY.DEF", text);
   const std::string where = shown("MY.DEF");
   expect_refused({"MY.SET", "MY.DEF"}, 255,
                  out(std::string(REFUSED) + where + " (1) : 40: [BSS] [BS]\n" + NO_SUCH_KEY + where +
                      " (3) : 41: ^1 --\n" + NO_SUCH_KEY + where + " (4) : 43: -- A\n" + WITHOUT_CTRL +
-                     where + " (5) : 44: \\B --\n" + WITHOUT_CTRL));
+                     where + " (5) : 44: \\B --\n" + WITHOUT_CTRL + where + " (6) : 45: A ^1\n" + WITHOUT_CTRL +
+                     NO_SUCH_KEY));
   // In a key-line file: the operations, by number and description.
   std::string line = OLD_LINE;
   line.replace(5, 8, "00010108");         // 40: A, [BS]

@@ -176,6 +176,89 @@ TEST_F(Edit, KeptTextIsTakenUpAgainAndReadByTemboApply) {
   EXPECT_EQ(line.error, out("\n" + scratch.path() + "/KEY.TXT はキー定義行のファイルです。定義ファイルを指定してください。\n"));
 }
 
+// Whatever the editor saved, a kept text is code page 932 where that holds
+// it: saved in code page 932 under a UTF-8 locale, or under a folder whose
+// name code page 932 has not (its header, as tembo writes it, has ?).
+TEST_F(Edit, KeptTextIsCodePage932WhereThatHoldsIt) {
+  std::filesystem::create_directory(scratch.path() + "/josé");
+  scratch.write("josé/MYKEYS.SET", SAMPLE);
+  const struct {
+    const char* name;
+    std::string settings;
+    std::string editor;
+    std::string header;
+  } cases[] = {
+      {"saved in code page 932", "MYKEYS.SET",
+       TO_Q + " \"$f\"; iconv -f UTF-8 -t CP932 \"$f\" > \"$f.932\" && mv \"$f.932\" \"$f\"", scratch.path() + "/MYKEYS.SET"},
+      {"a folder's name without a form", "josé/MYKEYS.SET", TO_Q + " \"$f\"", scratch.path() + "/jos?/MYKEYS.SET"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result result = edit({c.settings}, script("save", c.editor), "n\n", {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(result.status, 255);
+    const std::string kept_name = c.settings.substr(0, c.settings.size() - 4) + ".DEF";
+    const std::string kept = file(kept_name);
+    EXPECT_EQ(kept.substr(0, 1), ";");
+    EXPECT_NE(utf8(kept).find("〔" + c.header + "  "), std::string::npos);
+    EXPECT_NE(kept.find(cp932(" 40:\t^Q\t\t[BS]")), std::string::npos);
+    std::filesystem::remove(scratch.path() + "/" + kept_name);
+  }
+  // A name not in ASCII is quoted in the command to take it up again.
+  const Result quoted = edit({"josé/MYKEYS.SET"}, TO_Q, "n\n", {"LC_ALL=C.UTF-8"});
+  EXPECT_NE(quoted.error.find(out("tembo-edit '" + scratch.path() + "/jos") + "?/MYKEYS.SET' '"), std::string::npos)
+      << utf8(quoted.error);
+}
+
+// Under an EUC-JP locale the editor gets EUC-JP, and a text left in it (the
+// private text after a hang-up) is taken up again as EUC-JP: read, and
+// refused once the settings file has changed since it was made.
+TEST_F(Edit, TextInTheLocalesCharacterSetIsTakenUpAgain) {
+  const std::string locales = test_locales();
+  ASSERT_FALSE(locales.empty()) << "localedef made no locales";
+  const std::vector<std::string> euc = {"LC_ALL=ja_JP.eucJP", "LOCPATH=" + locales};
+  set_modification_time(scratch.write("MYKEYS.SET", SAMPLE), 1709618829);
+  // A short text, whose EUC-JP bytes would read as code page 932 too.
+  const std::string left = in_charset(";■ ATOK9Win キー〔" + scratch.path() +
+                                          "/MYKEYS.SET  124-03-05 06:07:08〕\r\n; キー\r\n 40:\t^Q\t[BS]\r\n",
+                                      "EUC-JP");
+  scratch.write("LEFT.DEF", left);
+  const std::string look = script("look", "cp \"$f\" " + scratch.path() + "/seen");
+  const Result again = edit({"-y", "MYKEYS.SET", "LEFT.DEF"}, look, "", euc);
+  EXPECT_EQ(again.status, 0) << utf8(again.error);
+  EXPECT_EQ(file("seen"), left);
+  EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+  const Result late = edit({"-y", "MYKEYS.SET", "LEFT.DEF"}, look, "", euc);
+  EXPECT_EQ(late.status, 255);
+  EXPECT_NE(late.error.find(out("の内容から作られたテキストですが")), std::string::npos) << utf8(late.error);
+}
+
+// Once the settings file has changed since the text was given, the text
+// kept is not offered to be taken up again: its other lines are older.
+TEST_F(Edit, KeptTextIsNotOfferedAgainOnceTheFileHasChanged) {
+  set_modification_time(scratch.write("MYKEYS.SET", SAMPLE), 1709618829);
+  scratch.write("OTHER.DEF", " 41:\t^K\t[DEL]\r\n");
+  const std::string editor =
+      script("other", TO_Q + " \"$f\"; " + tembo_apply_program() + " MYKEYS.SET OTHER.DEF 2>/dev/null");
+  const Result result = edit({"MYKEYS.SET"}, editor, "n\n");
+  EXPECT_EQ(result.status, 255);
+  EXPECT_NE(result.error.find(out("に残しました。設定ファイルはこのテキストを作った後で変更されています。")),
+            std::string::npos)
+      << utf8(result.error);
+  EXPECT_EQ(result.error.find(out("で続きを編集できます")), std::string::npos);
+}
+
+// An editor that removes the text: nothing is applied, and nothing said to
+// be kept.
+TEST_F(Edit, TextRemovedByTheEditorIsSaidSo) {
+  const Result result = edit({"-y", "MYKEYS.SET"}, script("remove", "rm \"$f\""));
+  EXPECT_EQ(result.status, 255);
+  EXPECT_NE(result.error.find(out(" がなくなりました。設定ファイルは変更していません。\n")), std::string::npos)
+      << utf8(result.error);
+  EXPECT_EQ(result.error.find(out("残しました")), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+}
+
 // An editor that saves "Unicode" (UTF-16 with its mark), as Notepad may,
 // and a character without a code page 932 form in a key: the text is read
 // as it stands, only that line is refused, and the user edits again.
@@ -212,7 +295,8 @@ TEST_F(Edit, ASecondRoundThatChangesNothingMoreStillNeedsTheTextToRead) {
 }
 
 TEST_F(Edit, EditorFilesBesideTheTextGoToo) {
-  const std::string editor = script("swap", "touch \"$(dirname \"$f\")/.MYKEYS.DEF.swp\" \"$f~\"; " + TO_Q + " \"$f\"");
+  const std::string editor = script("swap", "touch \"$(dirname \"$f\")/.MYKEYS.DEF.swp\" \"$f~\"; mkdir -p \"$f.d/sub\"; "
+                                            "touch \"$f.d/sub/x\"; " + TO_Q + " \"$f\"");
   const Result result = edit({"-y", "MYKEYS.SET"}, editor);
   EXPECT_EQ(result.status, 0) << utf8(result.error);
   EXPECT_TRUE(private_files_gone());

@@ -39,10 +39,9 @@ std::vector<int> refused_operations(const KeyTable& present, const KeyTable& wan
   return numbers;
 }
 
-KeyFault refused_key_fault(const KeyTable& present, const KeyTable& wanted, int number) {
-  if (refused(present[number].first, wanted[number].first)) return key_fault(wanted[number].first);
-  if (refused(present[number].second, wanted[number].second)) return key_fault(wanted[number].second);
-  return KeyFault::NONE;
+std::pair<KeyFault, KeyFault> refused_key_faults(const KeyTable& present, const KeyTable& wanted, int number) {
+  const auto fault = [](KeyCode now, KeyCode given) { return refused(now, given) ? key_fault(given) : KeyFault::NONE; };
+  return {fault(present[number].first, wanted[number].first), fault(present[number].second, wanted[number].second)};
 }
 
 std::string refused_keys_line(const KeyTable& present, const KeyTable& wanted, int number) {

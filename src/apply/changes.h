@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "keys/key_code.h"
@@ -25,8 +26,9 @@ KeyTable merge_keys(const KeyTable& present, const KeyTable& wanted, const Named
 // already is left as it is.
 std::vector<int> refused_operations(const KeyTable& present, const KeyTable& wanted);
 
-// Why the first refused key of an operation is refused.
-KeyFault refused_key_fault(const KeyTable& present, const KeyTable& wanted, int number);
+// Why an operation's first and second keys are refused (NONE for a key
+// that is not).
+std::pair<KeyFault, KeyFault> refused_key_faults(const KeyTable& present, const KeyTable& wanted, int number);
 
 // One line for an operation's refused keys: " 40:\t第１キー ????\t; ...".
 std::string refused_keys_line(const KeyTable& present, const KeyTable& wanted, int number);

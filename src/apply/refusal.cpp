@@ -28,7 +28,7 @@ std::string_view unread_reason(Unread why) {
     case Unread::NOT_AN_OPERATION: return "  （機能番号は半角数字の 1～224 で書いてください）\n";
     case Unread::TEXT_AFTER_KEYS: return "  （第２キーの後ろに書けるのは ; で始まるコメントだけです）\n";
     case Unread::LONE_CR: return "  （改行が CR だけです。改行は CR LF にしてください）\n";
-    case Unread::TOO_LONG: return "  （１行が 511 バイトを超えています）\n";
+    case Unread::TOO_LONG: return "  （１行が改行を除いて 510 バイトを超えています）\n";
     case Unread::MALFORMED_KEY: return "  （キーは凡例のとおりに書いてください。余分な文字や閉じていない [ があります）\n";
     case Unread::AFTER_CTRL_Z: return "  （Ctrl-Z（1AH）の後ろは読まれません。Ctrl-Z を消してください）\n";
     case Unread::NO_CP932_FORM: break;
@@ -79,7 +79,8 @@ Message unusable_keys(const Refused& refused) {
   const ResolvedPath file{refused.file, std::string()};
   for (const Place& place : refused.places) {
     message += prepared ? Message(place.line) : definition_place(file, place.line_number, with_line_end(place.line));
-    message += std::string(key_reason(place.key));
+    message += std::string(key_reason(place.first_key));
+    if (place.second_key != place.first_key) message += std::string(key_reason(place.second_key));
   }
   return message;
 }
@@ -121,6 +122,9 @@ Message message_of(const Refused& refused) {
       return "\n" + file + " の１行目はキー定義行（" + std::string(KEY_LINE_TAG) + "と16進数1792桁）ではありません。\n";
     case Refusal::NOT_A_TEXT:
       return "\n" + file + " はキー定義行のファイルです。定義ファイルを指定してください。\n";
+    case Refusal::TEXT_AFTER_KEY_LINE:
+      return unchanged_message(file + " には、キー定義行の後ろに読まれない行があります。キー定義行だけのファイルにしてください。") +
+             places_of(refused);
     case Refusal::UNREAD_LINES: return unread_lines(refused);
     case Refusal::UNUSABLE_KEYS: return unusable_keys(refused);
     case Refusal::REPEATED: return unchanged_message("同じ機能を違うキーで定義している行があります。") + places_of(refused);

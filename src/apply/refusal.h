@@ -19,6 +19,7 @@ enum class Refusal {
   NO_KEY_LINE,           // file, search: the settings file has no usable key line (status 1)
   LINE_FAULT,            // file, fault, places[0]: a line that tembo cannot read either
   NOT_A_KEY_LINE_FILE,   // file: its first line is no key line
+  TEXT_AFTER_KEY_LINE,   // file, places[0]: a line after the key line that is not empty
   UNREAD_LINES,          // file, places (each with why): lines that cannot be read as keys
   UNUSABLE_KEYS,         // file, places (each with key): keys that cannot be given (lines of a text, or
                          // for a key-line file prepared lines, line_number 0)
@@ -51,7 +52,8 @@ struct Place {
   std::string line;
   Unread why = Unread::NONE;
   char32_t character = 0;
-  KeyFault key = KeyFault::NONE;
+  KeyFault first_key = KeyFault::NONE;  // why each key is refused
+  KeyFault second_key = KeyFault::NONE;
 };
 
 struct Refused {

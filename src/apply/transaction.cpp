@@ -184,6 +184,23 @@ Refused read_new_key_line(const ResolvedPath& file, std::string& key_line) {
     return refusal(Refusal::NOT_A_KEY_LINE_FILE, file.shown);
   }
   key_line = line;
+  // Nothing the user wrote after it is passed over: only empty lines may
+  // follow, and a Ctrl-Z at the end.
+  long long line_number = 1;
+  while (reader.next_piece(DEFINITION_PIECE_BYTES, rest)) {
+    ++line_number;
+    if (rest != "\n") {
+      Refused refused = refusal(Refusal::TEXT_AFTER_KEY_LINE, file.shown);
+      refused.places.push_back({line_number, std::string(rest)});
+      return refused;
+    }
+  }
+  if (reader.failed()) return refusal(Refusal::CANNOT_OPEN, file.shown);
+  if (reader.text_after_ctrl_z()) {
+    Refused refused = refusal(Refusal::TEXT_AFTER_KEY_LINE, file.shown);
+    refused.places.push_back({line_number + 1, std::string()});
+    return refused;
+  }
   return Refused();
 }
 
@@ -271,12 +288,12 @@ Refused unusable_keys(const ResolvedPath& file, const KeyTable& present, const W
   if (refused_numbers.empty()) return Refused();
   Refused refused = refusal(Refusal::UNUSABLE_KEYS, file.shown);
   for (int number : refused_numbers) {
-    const KeyFault why = refused_key_fault(present, wanted.table, number);
+    const auto [first, second] = refused_key_faults(present, wanted.table, number);
     if (wanted.text) {
       const DefinitionSource& source = wanted.reading.sources[number];
-      refused.places.push_back({source.line_number, source.line, Unread::NONE, 0, why});
+      refused.places.push_back({source.line_number, source.line, Unread::NONE, 0, first, second});
     } else {
-      refused.places.push_back({0, refused_keys_line(present, wanted.table, number), Unread::NONE, 0, why});
+      refused.places.push_back({0, refused_keys_line(present, wanted.table, number), Unread::NONE, 0, first, second});
     }
   }
   // In the order of the text; a line names one operation.

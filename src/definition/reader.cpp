@@ -174,8 +174,8 @@ ReadFault fault_at(LineFault fault, long long line_number, std::string_view piec
   return {fault, false, line_number, std::string(piece)};
 }
 
-// The brackets of tembo's header in code page 932, and in UTF-8 for a
-// text converted for an editor.
+// The brackets of tembo's header in code page 932, and as a text converted
+// for an editor, or by a person, holds them: in UTF-8 and in EUC-JP.
 struct HeaderMarks {
   std::string_view open, close;
 };
@@ -184,10 +184,13 @@ std::string_view utf8_text(std::u8string_view text) {
   return std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
-const HeaderMarks& header_marks(bool utf8) {
-  static const HeaderMarks CP932{"〔", "〕"};
-  static const HeaderMarks UTF8{utf8_text(u8"〔"), utf8_text(u8"〕")};
-  return utf8 ? UTF8 : CP932;
+const std::array<HeaderMarks, 3>& header_marks() {
+  static const std::array<HeaderMarks, 3> MARKS = {
+      HeaderMarks{"〔", "〕"},
+      HeaderMarks{utf8_text(u8"〔"), utf8_text(u8"〕")},
+      HeaderMarks{"\xA1\xCC", "\xA1\xCD"},  // EUC-JP
+  };
+  return MARKS;
 }
 
 // The length of the time stamp "YY-MM-DD HH:MM:SS" (a year of two or three
@@ -208,8 +211,7 @@ bool is_blank(char byte) { return byte == ' ' || byte == '\t'; }
 // What carries tembo's header, wherever it stands in a line and whatever
 // stands around it: "〔", the path, blanks, the time stamp and "〕".
 std::optional<DefinitionHeader> header_of(std::string_view piece) {
-  for (const bool utf8 : {false, true}) {
-    const HeaderMarks& marks = header_marks(utf8);
+  for (const HeaderMarks& marks : header_marks()) {
     for (std::size_t close = piece.find(marks.close); close != std::string_view::npos;
          close = piece.find(marks.close, close + 1)) {
       // Back from the "〕": the time stamp, blanks, and the path from the
@@ -336,7 +338,12 @@ ReadFault read_strictly(DosTextReader& reader, KeyTable& table, StrictReading& s
       continues = !reader.at_end_of_file();
     }
     if (continues && !continued) {
-      strict.unread.push_back({line_number, std::string(piece), Unread::TOO_LONG});
+      // Shown up to its last whole character: a lead byte at its end has
+      // its second byte in the next piece.
+      std::size_t at = 0;
+      while (at + 1 < piece.size()) at += is_double_byte_at(piece, at) ? 2 : 1;
+      const bool cut = at + 1 == piece.size() && is_shift_jis_lead_byte(static_cast<unsigned char>(piece.back()));
+      strict.unread.push_back({line_number, std::string(piece.substr(0, piece.size() - cut)), Unread::TOO_LONG});
     } else if (!continued) {
       const LineFault fault = read_strictly(line_number, piece, table, strict, reader);
       if (fault != LineFault::NONE) return fault_at(fault, line_number, piece);

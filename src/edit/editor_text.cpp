@@ -28,9 +28,13 @@ bool from_utf8(const std::string& utf8, const std::string& charset, EditorText& 
 }  // namespace
 
 EditorText text_for_editor(const Message& text, const std::string& charset) {
+  // The text as tembo writes it, a name in it in code page 932 too (a
+  // character it has not as ?), so that a kept text needs no other.
+  const std::string cp932 = message_in_cp932(text);
   EditorText given;
-  if (std::string utf8; charset.empty() || !message_in_utf8(text, utf8) || !from_utf8(utf8, charset, given)) {
-    given = {message_in_cp932(text), std::string()};
+  if (std::string utf8; charset.empty() || !convert_text(cp932, "UTF-8", "CP932", utf8) ||
+                        !from_utf8(utf8, charset, given)) {
+    given = {cp932, std::string()};
   }
   return given;
 }
@@ -48,6 +52,10 @@ EditorText kept_text_for_editor(std::string_view bytes, const std::string& chars
     // UTF-8 throughout but one in ASCII, which reads alike.
     utf8 = bytes;
     readable = true;
+  } else if (!charset.empty() && charset != "UTF-8" && convert_text(bytes, "UTF-8", charset, utf8)) {
+    // Left by an editor that was given the locale's character set (EUC-JP):
+    // tembo's texts in code page 932 hold bytes that it has not (0x81).
+    readable = true;
   } else {
     readable = convert_text(bytes, "UTF-8", "CP932", utf8);
   }
@@ -58,7 +66,9 @@ EditorText kept_text_for_editor(std::string_view bytes, const std::string& chars
 
 std::string readable_text(std::string_view edited, const std::string& charset) {
   if (charset.empty() || has_mark(edited)) return std::string(edited);
-  if (charset == "UTF-8") return std::string(UTF8_MARK) + std::string(edited);
+  // Bytes that are no UTF-8 (saved in another character set) are read as
+  // they are, and kept so.
+  if (charset == "UTF-8") return is_utf8(edited) ? std::string(UTF8_MARK) + std::string(edited) : std::string(edited);
   std::string utf8;
   if (!convert_text(edited, "UTF-8", charset, utf8)) return std::string(edited);
   return std::string(UTF8_MARK) + utf8;

@@ -85,6 +85,7 @@ struct PrivateFiles {
   std::string text;
   std::string checked;
   std::string charset;
+  std::string given_stamp;  // the settings file's last write when the text was given
 };
 
 PrivateFiles private_files(const ResolvedPath& settings) {
@@ -104,8 +105,14 @@ PrivateFiles private_files(const ResolvedPath& settings) {
 // An end that the user chose: the private directory goes, with all in it.
 void remove_private_files(const PrivateFiles& files) { remove_path_now(files.directory.c_str()); }
 
-// How the user takes a kept text up again.
-Message resume_command(const ResolvedPath& settings, const std::string& kept) {
+// How the user takes a kept text up again: while the settings file is as
+// it was when the text was given; once it has changed, the text's other
+// lines would undo what changed.
+Message resume_command(const ResolvedPath& settings, const PrivateFiles& files, const std::string& kept) {
+  if (file_timestamp_text(settings.host) != files.given_stamp) {
+    return "設定ファイルはこのテキストを作った後で変更されています。続けるには、tembo で新しいテキストを作り、"
+           "そこへ編集を移してください。\n";
+  }
   return "tembo-edit " + user_text(shell_word(settings.shown)) + " " + user_text(shell_word(shown_name(kept))) +
          " で続きを編集できます。\n";
 }
@@ -116,7 +123,7 @@ void keep_on_any_other_end(const ResolvedPath& settings, const PrivateFiles& fil
   keep_at_exit(files.directory);
   guard_interrupts(dos_message("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "編集したテキストは " +
                                user_text(shown_name(files.text)) + " にあります。" +
-                               resume_command(settings, files.text)));
+                               resume_command(settings, files, files.text)));
 }
 
 // Keeps the edited text beside the settings file, under a name that is
@@ -152,7 +159,7 @@ std::string keep_text(const ResolvedPath& settings, const std::string& text) {
     remove_private_files(files);
   }
   end_program(why + "\n編集したテキストは " + user_text(shown_name(kept)) + " に残しました。" +
-                  resume_command(settings, kept),
+                  resume_command(settings, files, kept),
               status);
 }
 
@@ -166,7 +173,7 @@ std::string keep_text(const ResolvedPath& settings, const std::string& text) {
   if (const std::string kept = changed ? keep_text(settings, text_to_keep(readable_text(edited, files.charset)))
                                         : std::string();
       !kept.empty()) {
-    why += "\n編集したテキストは " + user_text(shown_name(kept)) + " に残しました。" + resume_command(settings, kept);
+    why += "\n編集したテキストは " + user_text(shown_name(kept)) + " に残しました。" + resume_command(settings, files, kept);
   }
   end_program(why + "\nエディタが残したファイルと編集中のテキストは " + user_text(files.directory) + " にあります。\n",
               STATUS_ERROR);
@@ -233,11 +240,11 @@ int run_tembo_edit(int argc, char** argv) {
   request.given = &given;
 
   PrivateFiles files = private_files(named);
+  files.given_stamp = file_timestamp_text(named.host);
   const std::string charset = locale_charset();
   const EditorText text =
       resumed ? kept_text_for_editor(kept, charset)
-              : text_for_editor(dos_message(definition_text(named.shown, file_timestamp_text(named.host), given)),
-                                charset);
+              : text_for_editor(dos_message(definition_text(named.shown, files.given_stamp, given)), charset);
   files.charset = text.charset;
   const std::string& original = text.bytes;
   if (!write_whole(files.text, original)) end_unchanged(CANNOT_WRITE);
@@ -251,6 +258,11 @@ int run_tembo_edit(int argc, char** argv) {
     // An end asked of this program while the editor ran is an interrupt,
     // whatever the editor did with it: nothing is applied, all is kept.
     if (const int asked = end_asked_while_editing(); asked != 0) std::raise(asked);
+    // An editor that removed the text leaves nothing to apply or keep.
+    if (!is_readable_regular_file(files.text)) {
+      end_program(unchanged_message("編集したテキスト " + user_text(shown_name(files.text)) + " がなくなりました。"),
+                  STATUS_ERROR);
+    }
     const std::string edited = read_whole(files.text);
     if (status < 0 && edited == original) {
       remove_private_files(files);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -109,7 +110,9 @@ bool make_private_directory(std::string& path) {
 }
 
 std::string shell_word(const std::string& path) {
-  if (path.find_first_of(" \t\n'\"\\$`!&|;<>()*?[]#~{}") == std::string::npos) return path;
+  // A name not in ASCII may be shown with ? in a code page 932 text.
+  const bool ascii = std::all_of(path.begin(), path.end(), [](char byte) { return (byte & 0x80) == 0; });
+  if (ascii && path.find_first_of(" \t\n'\"\\$`!&|;<>()*?[]#~{}") == std::string::npos) return path;
   std::string quoted = "'";
   for (char byte : path) quoted += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
   return quoted + "'";

@@ -7,19 +7,31 @@
 
 namespace tembo {
 
-void remove_path_now(const char* path) {
-  if (DeleteFileA(path) || RemoveDirectoryA(path)) return;
-  // A private directory in which an editor left files of its own.
-  const std::string pattern = std::string(path) + "\\*";
+namespace {
+
+// Removes `path`, and what it holds where it is a directory; a junction is
+// removed, not entered.
+void remove_tree(const std::string& path, int depth) {
+  if (DeleteFileA(path.c_str()) || RemoveDirectoryA(path.c_str()) || depth > 8) return;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return;
+  }
   WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    const std::string file = std::string(path) + "\\" + found.cFileName;
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA(file.c_str());
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") remove_tree(path + "\\" + name, depth + 1);
   } while (FindNextFileA(search, &found));
   FindClose(search);
-  RemoveDirectoryA(path);
+  RemoveDirectoryA(path.c_str());
 }
+
+}  // namespace
+
+// A private directory goes with all that an editor left in it.
+void remove_path_now(const char* path) { remove_tree(path, 0); }
 
 }  // namespace tembo
