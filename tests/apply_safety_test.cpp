@@ -502,9 +502,10 @@ TEST_F(ApplySafety, OptionsBeforeOrAfterTheNames) {
       {{"--", "MY.SET", "-n"}, 0, "", success(CHANGE_40, 1), true},
       {{"-n", "--", "MY.SET", "-n"}, 0, report, "", false},
       {{}, 0, "", USAGE, false},
-      {{"-h"}, 0, "", USAGE, false},
-      {{"--help"}, 0, "", USAGE, false},
-      {{"MY.SET", "MY.DEF", "-h"}, 0, "", USAGE, false},
+      // Asked for: on standard output, so that `| less` shows it.
+      {{"-h"}, 0, USAGE, "", false},
+      {{"--help"}, 0, USAGE, "", false},
+      {{"MY.SET", "MY.DEF", "-h"}, 0, USAGE, "", false},
       {{"-x", "MY.SET", "MY.DEF"}, 255, "", USAGE, false},
       {{"MY.SET", "MY.DEF", "--dry-run"}, 255, "", USAGE, false},
       {{"MY.SET"}, 255, "", USAGE, false},

@@ -72,6 +72,42 @@ TEST(CommandLine, WrongArgumentCountShowsUsage) {
   }
 }
 
+// Our programs answer --help and --version on standard output with status
+// 0; an option they do not know gets the usage on standard error and 255.
+TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
+  ScratchDirectory scratch;
+  const struct {
+    Result (*run)(const std::vector<std::string>&, const std::string&, const RunOptions&);
+    std::string banner;
+    bool options;  // tembo-map, as tembo, takes any other word for a file's name
+  } programs[] = {
+      {run_tembo_apply, "TEMBO-APPLY.EXE ver.2.10 ― ATOK9 for WINDOWS キー定義行置き換えツール", true},
+      {run_tembo_map, "TEMBO-MAP.EXE ver.2.10 ― ATOK9 for WINDOWS キー配置表作成ツール", false},
+      {run_tembo_edit, "TEMBO-EDIT.EXE ver.2.10 ― ATOK9 for WINDOWS キー定義編集ツール", true},
+  };
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.banner);
+    const Result version = p.run({"--version"}, scratch.path(), {});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, out(p.banner + "\n"));
+    EXPECT_EQ(version.error, "");
+    for (const char* help : {"--help", "-h"}) {
+      const Result asked = p.run({help}, scratch.path(), {});
+      EXPECT_EQ(asked.status, 0);
+      EXPECT_EQ(asked.output.find(out("\n" + p.banner + "\n\n  Usage: ")), 0u);
+      EXPECT_EQ(asked.error, "");
+    }
+    // No argument at all, or an unknown option: the usage as an error.
+    const Result none = p.run({}, scratch.path(), {});
+    EXPECT_EQ(none.error.find(out("\n" + p.banner + "\n\n  Usage: ")), 0u);
+    if (!p.options) continue;
+    const Result unknown = p.run({"--versions"}, scratch.path(), {});
+    EXPECT_EQ(unknown.status, 255);
+    EXPECT_EQ(unknown.output, "");
+    EXPECT_EQ(unknown.error, none.error);
+  }
+}
+
 TEST(CommandLine, RefusesWildcardsBeforeLookingForFiles) {
   ScratchDirectory scratch;
   scratch.write("KEYA.DEF", "");

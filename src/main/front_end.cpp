@@ -6,6 +6,7 @@
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
 #include "platform/files.h"
+#include "platform/output.h"
 #include "platform/path.h"
 
 namespace tembo {
@@ -41,8 +42,25 @@ std::string banner_and_usage(std::string_view program, std::string_view title,
   return text;
 }
 
+std::string banner_and_usage(const ProgramText& text) { return banner_and_usage(text.program, text.title, text.usage); }
+
+void answer_help_or_version(std::string_view option, const ProgramText& text) {
+  std::string answer;
+  if (option == "-h" || option == "--help") {
+    answer = banner_and_usage(text);
+  } else if (option == "--version") {
+    answer = banner_and_usage(text.program, text.title, "");
+    answer = answer.substr(1, answer.size() - 2);  // the banner's line, its own line end
+  } else {
+    return;
+  }
+  write_output(answer);
+  if (!flush_output()) end_with(failed_output());
+  exit_process(0);
+}
+
 CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std::size_t fewest, std::size_t most,
-                               void (*usage)()) {
+                               const ProgramText& text) {
   CommandLine line;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
@@ -51,8 +69,9 @@ CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std
       options = false;
     } else if (options && word.size() > 1 && word[0] == '-') {
       if (word != flag) {
-        usage();
-        exit_process(word == "-h" || word == "--help" ? 0 : STATUS_ERROR);
+        answer_help_or_version(word, text);
+        write_error(banner_and_usage(text));
+        exit_process(STATUS_ERROR);
       }
       line.flag = true;
     } else {
@@ -60,7 +79,7 @@ CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std
     }
   }
   if (argc == 1 || line.names.size() < fewest || line.names.size() > most) {
-    usage();
+    write_error(banner_and_usage(text));
     exit_process(argc == 1 ? 0 : STATUS_ERROR);
   }
   return line;

@@ -19,6 +19,21 @@ std::string_view version_text();
 std::string banner_and_usage(std::string_view program, std::string_view title,
                              std::string_view usage);
 
+// A program's name and title in its banner, and its usage lines.
+struct ProgramText {
+  std::string_view program;  // "TEMBO-APPLY.EXE"
+  std::string_view title;
+  std::string_view usage;
+};
+
+// The banner and usage lines of `text`, as banner_and_usage writes them.
+std::string banner_and_usage(const ProgramText& text);
+
+// Ends the program when `option` asks for what the program is, on standard
+// output with status 0: "--help" and "-h" its banner and usage, "--version"
+// the banner's line alone. Returns for any other word.
+void answer_help_or_version(std::string_view option, const ProgramText& text);
+
 // A command line of tembo-apply and tembo-edit: their one option, `flag`
 // ("-n", "-y"), before or after the names, "--" ending the options.
 struct CommandLine {
@@ -26,11 +41,12 @@ struct CommandLine {
   std::vector<const char*> names;
 };
 
-// Ends the program with `usage`: status 0 when it was asked for (-h,
-// --help, or nothing at all), 255 for an unknown option or fewer names than
-// `fewest` or more than `most`.
+// Ends the program with the usage: on standard output with status 0 when it
+// was asked for (-h, --help; --version, the banner's line), on standard
+// error with status 0 for nothing at all, and 255 for an unknown option or
+// fewer names than `fewest` or more than `most`.
 CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std::size_t fewest, std::size_t most,
-                               void (*usage)());
+                               const ProgramText& text);
 
 // An argument resolved and checked as every TEMBO program does. Ends the
 // program (status 255) for a path that cannot be made or is too long, has

@@ -16,26 +16,24 @@ namespace tembo {
 
 namespace {
 
-void print_apply_banner_and_usage() {
-  write_error(banner_and_usage("TEMBO-APPLY.EXE", "キー定義行置き換えツール",
+constexpr ProgramText TEXT = {"TEMBO-APPLY.EXE", "キー定義行置き換えツール",
                                "  Usage: (1) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  定義ファイルパス名(*.DEF)\n"
                                "         (2) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  キー定義行ファイルパス名\n"
-                               "         -n  変更点を表示するだけで、ファイルには書き込みません\n"));
-}
+                               "         -n  変更点を表示するだけで、ファイルには書き込みません\n"};
 
 }  // namespace
 
 int run_tembo_apply(int argc, char** argv) {
   prepare_standard_streams();
   guard_interrupts(dos_message(unchanged_message("中断しました。")));
-  const CommandLine line = parse_command_line(argc, argv, "-n", 2, 2, print_apply_banner_and_usage);
+  const CommandLine line = parse_command_line(argc, argv, "-n", 2, 2, TEXT);
   ApplyRequest request;
   request.dry_run = line.flag;
   const ResolvedPath named = resolve_settings_file(line.names[0]);
   request.files.keys = resolve_existing_file(line.names[1], Showing::OWN_NAMES, true);
   request.files.typed_keys = line.names[1];
   if (upper_case_bytes(path_extension(named.host)) != ".SET") {
-    print_apply_banner_and_usage();
+    write_error(banner_and_usage(TEXT));
     return STATUS_ERROR;
   }
   if (const Refused refused = settings_files(line.names[0], named, request.files)) end_with(failure_of(refused));

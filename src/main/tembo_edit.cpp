@@ -27,11 +27,9 @@ namespace tembo {
 
 namespace {
 
-void print_edit_banner_and_usage() {
-  write_error(banner_and_usage("TEMBO-EDIT.EXE", "キー定義編集ツール",
+constexpr ProgramText TEXT = {"TEMBO-EDIT.EXE", "キー定義編集ツール",
                                "  Usage: TEMBO-EDIT [-y] 設定ファイルパス名(*.SET)  [残したテキストのパス名]\n"
-                               "         -y  確かめずに書き込みます\n"));
-}
+                               "         -y  確かめずに書き込みます\n"};
 
 std::string read_whole(const std::string& path) {
   std::string bytes;
@@ -218,10 +216,10 @@ long long edit_again_at(const Refused& refused, const ResolvedPath& settings, co
 int run_tembo_edit(int argc, char** argv) {
   prepare_standard_streams();
   guard_interrupts(dos_message(unchanged_message("中断しました。")));
-  const CommandLine line = parse_command_line(argc, argv, "-y", 1, 2, print_edit_banner_and_usage);
+  const CommandLine line = parse_command_line(argc, argv, "-y", 1, 2, TEXT);
   const ResolvedPath named = resolve_settings_file(line.names[0]);
   if (upper_case_bytes(path_extension(named.host)) != ".SET") {
-    print_edit_banner_and_usage();
+    write_error(banner_and_usage(TEXT));
     return STATUS_ERROR;
   }
   ApplyRequest request;

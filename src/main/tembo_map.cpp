@@ -17,18 +17,18 @@ namespace tembo {
 
 namespace {
 
-void print_map_banner_and_usage() {
-  write_error(banner_and_usage(
-      "TEMBO-MAP.EXE", "キー配置表作成ツール",
-      "  Usage: TEMBO-MAP 設定ファイルパス名(*.SET)|定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名(*.HTM)]\n"));
-}
+constexpr ProgramText TEXT = {
+    "TEMBO-MAP.EXE", "キー配置表作成ツール",
+    "  Usage: TEMBO-MAP 設定ファイルパス名(*.SET)|定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名(*.HTM)]\n"};
 
 int run_tembo_map(int argc, char** argv) {
   prepare_standard_streams();
   if (argc != 2) {
-    print_map_banner_and_usage();
+    write_error(banner_and_usage(TEXT));
     return 0;
   }
+  // A file named so is ./--help.
+  answer_help_or_version(argv[1], TEXT);
   const ResolvedPath path = resolve_existing_file(argv[1], Showing::OWN_NAMES);
   const std::string extension = upper_case_bytes(path_extension(path.host));
   KeyTable table;
@@ -41,7 +41,7 @@ int run_tembo_map(int argc, char** argv) {
     const ReadFault fault = read_definition_file(path, table);
     if (fault.failed()) end_with(read_failure(path, fault));
   } else {
-    print_map_banner_and_usage();
+    write_error(banner_and_usage(TEXT));
     return STATUS_ERROR;
   }
   write_output(key_map_page(path.shown, file_timestamp_text(path.host), table));
