@@ -572,6 +572,22 @@ TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
   }
 }
 
+// A SIGTERM that comes as the editor ends, after it saved: the run ends
+// as interrupted and applies nothing, however the editor ended.
+TEST_F(Edit, TerminationAsTheEditorEndsIsNotLost) {
+  for (const char* ending : {"exit 0", "exec sleep 1"}) {
+    SCOPED_TRACE(ending);
+    const std::string editor = script("last", TO_Q + " \"$f\"; kill -TERM $PPID; " + ending);
+    const Result result = run_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(),
+                                         {.environment = {"EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"},
+                                          .default_interrupts = true});
+    EXPECT_EQ(result.status, 1000 + SIGTERM) << utf8(result.error);
+    EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
+    EXPECT_FALSE(private_files_gone());  // what was typed is kept
+  }
+}
+
 // One operation on two lines with other keys: refused with both lines,
 // and the editor opens again at the first.
 TEST_F(Edit, OperationNamedTwiceOpensTheEditorAgainAtTheFirstLine) {
