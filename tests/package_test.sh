@@ -44,8 +44,14 @@ for program in tembo tembo-apply tembo-edit tembo-map; do
   file "$scratch/unpacked/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
 done
 
-lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' || true
-lintian --fail-on error,warning "$deb" > /dev/null 2>&1 || fail "lintian reports errors or warnings"
+# Its information tags too: Debian's hardening (-z now, fortify) and no
+# .comment section.
+lintian -I --fail-on error,warning,info "$deb" 2>&1 | grep -v 'running with root privileges' || true
+lintian -I --fail-on error,warning,info "$deb" > /dev/null 2>&1 || fail "lintian reports errors, warnings or information"
+for program in tembo tembo-apply tembo-edit tembo-map; do
+  readelf -d "$scratch/unpacked/usr/bin/$program" | grep -q 'BIND_NOW' || fail "$program is not bound at start-up"
+  readelf -S "$scratch/unpacked/usr/bin/$program" | grep -q '\.comment' && fail "$program has a .comment section"
+done
 
 # Installed with apt, at work, and removed again.
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" > "$scratch/apt.log" 2>&1 ||
