@@ -19,12 +19,7 @@ namespace {
 // meanwhile where the system allows that (not 95, 98 and Me, which refuse
 // the flag).
 HANDLE open_handle(const std::string& host_path) {
-  const HANDLE handle =
-      CreateFileA(host_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_INVALID_PARAMETER) return handle;
-  return CreateFileA(host_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return create_sharing_delete(host_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
 }
 
 using LocalTimeFunction = BOOL(WINAPI*)(const TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
@@ -40,6 +35,14 @@ bool is_readable_regular_file(const std::string& host_path) {
                        !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   CloseHandle(handle);
   return regular;
+}
+
+HANDLE create_sharing_delete(const char* path, DWORD access, DWORD share, DWORD disposition,
+                             CreateFileFunction create) {
+  const HANDLE handle =
+      create(path, access, share | FILE_SHARE_DELETE, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_INVALID_PARAMETER) return handle;
+  return create(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool is_held_by_another_program(const std::string& host_path) {

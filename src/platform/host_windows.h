@@ -46,6 +46,15 @@ inline bool exists(const std::string& path) {
 // are the child's meanwhile, which shares the console.
 void leave_interrupts_to_child(bool child);
 
+using CreateFileFunction = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+
+// CreateFileA with FILE_SHARE_DELETE added to `share`, so that others may
+// rename or remove the file while it is open; where the system refuses the
+// flag, as Windows 95, 98 and Me do, the same open without it. `create` is
+// CreateFileA; another in tests.
+HANDLE create_sharing_delete(const char* path, DWORD access, DWORD share, DWORD disposition,
+                             CreateFileFunction create = CreateFileA);
+
 using MoveFileFunction = BOOL(WINAPI*)(LPCSTR from, LPCSTR to);
 using ReplaceFileFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);
 

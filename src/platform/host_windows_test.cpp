@@ -1,13 +1,19 @@
 // The replacement for Windows 95, 98 and Me, which have no ReplaceFile: run
 // here on any Windows, failures made by a move that fails on purpose.
 #include "platform/host_windows.h"
+#include "platform/files.h"
+#include "platform/file_copy.h"
+#include "platform/leftovers.h"
+#include "platform/replace.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "scratch_file.h"
 
@@ -148,6 +154,65 @@ TEST_F(CopyAndMove, ReplaceFileThatIsNotImplementedTakesTheOtherPath) {
     EXPECT_EQ(read("TARGET.BAK"), "old");
     EXPECT_EQ(names(), (std::set<std::string>{"TARGET.BAK", "TARGET.SET"}));
   }
+}
+
+}  // namespace
+}  // namespace tembo
+
+namespace tembo {
+namespace {
+
+// A Ctrl-C while a copy beside the settings file is written or flushed:
+// the console's thread removes the run's files while the copy is still
+// open, and nothing of it is left once the program ends.
+TEST(Interrupted, CopyOpenWhileItIsRemovedIsGone) {
+  const ScratchFolder folder;
+  const std::string target = folder.path("MY.SET");
+  { std::ofstream(target, std::ios::binary) << "old"; }
+  std::string copy;
+  const int handle = create_file_beside(target, copy);
+  ASSERT_GE(handle, 0);
+  ASSERT_TRUE(write_file_bytes(handle, "old", 3));
+  remove_at_exit(copy);
+  remove_leftovers();
+  close_file(handle);  // as the program's end closes it
+  EXPECT_FALSE(fs::exists(copy)) << copy;
+}
+
+}  // namespace
+}  // namespace tembo
+
+namespace tembo {
+namespace {
+
+// Windows 95, 98 and Me refuse FILE_SHARE_DELETE (ERROR_INVALID_PARAMETER),
+// which Wine accepts: an open made so there is made again without it.
+std::vector<DWORD> shares_asked;
+HANDLE WINAPI create_as_on_windows_9x(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                      DWORD disposition, DWORD flags, HANDLE model) {
+  shares_asked.push_back(share);
+  if (share & FILE_SHARE_DELETE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileA(path, access, share, security, disposition, flags, model);
+}
+
+TEST(DeleteSharing, RefusedFlagIsLeftOutOnWindows9x) {
+  const ScratchFolder folder;
+  const std::string file = folder.path("MY.SET");
+  { std::ofstream(file, std::ios::binary) << "old"; }
+  shares_asked.clear();
+  const HANDLE handle = create_sharing_delete(file.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                                              create_as_on_windows_9x);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  CloseHandle(handle);
+  EXPECT_EQ(shares_asked, (std::vector<DWORD>{FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_SHARE_READ}));
+  // Where the system takes it, the file may be renamed while it is open.
+  const HANDLE shared = create_sharing_delete(file.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(MoveFileA(file.c_str(), folder.path("MOVED.SET").c_str()));
+  CloseHandle(shared);
 }
 
 }  // namespace

@@ -148,8 +148,15 @@ int create_file_beside(const std::string& target, std::string& temporary) {
       GetTempFileNameA(directory_with_separator(target).c_str(), "tmb", 0, name) == 0) {
     return -1;
   }
-  const int fd = _open(name, _O_WRONLY | _O_BINARY | _O_TRUNC);
+  // Open so that it can be removed while it is open: a Ctrl-C while the
+  // copy is written or flushed removes it from the console's thread, and
+  // it goes as the program ends (but on Windows 95, 98 and Me).
+  const HANDLE handle = create_sharing_delete(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, TRUNCATE_EXISTING);
+  const int fd = handle == INVALID_HANDLE_VALUE
+                     ? -1
+                     : _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
   if (fd < 0) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     DeleteFileA(name);
     return -1;
   }
