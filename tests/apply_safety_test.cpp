@@ -646,6 +646,49 @@ TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
   }
 }
 
+// What the run does not obey: an interrupt that whoever started it ignores
+// (nohup), and one that comes once the last check is made, which waits and
+// is dropped: the replacement goes through.
+TEST_F(ApplySafety, InterruptsThatTheRunDoesNotObey) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  const auto temporary_file = [&] { return temporary_files() == 1; };
+  const auto backup_made = [&] { return temporary_files() >= 1; };
+  const struct {
+    const char* when;
+    std::string injection;
+    std::function<bool()> there;
+    long call;
+    int signal_number;
+    bool ignored;  // by whoever started the run
+  } cases[] = {
+      {"flushing the copy, ignored", "fsync:delay_exit=1000000:when=1", temporary_file, SYS_fsync, SIGINT, true},
+      {"flushing the copy, ignored", "fsync:delay_exit=1000000:when=1", temporary_file, SYS_fsync, SIGTERM, true},
+      {"flushing the copy, ignored", "fsync:delay_exit=1000000:when=1", temporary_file, SYS_fsync, SIGHUP, true},
+      {"replacing", "rename:delay_exit=1000000:when=1", backup_made, SYS_rename, SIGTERM, false},
+      {"replacing", "rename:delay_exit=1000000:when=1", backup_made, SYS_rename, SIGINT, false},
+  };
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal_number));
+    remove_all_but("MY.DEF");
+    scratch.write("MY.SET", BEFORE);
+    RunOptions options = UNDER_STRACE;
+    options.default_interrupts = !c.ignored;
+    options.ignored_interrupts = c.ignored;
+    StartedRun run = start_program(apply_under_strace(c.injection, {"MY.SET", "MY.DEF"}), scratch.path(), options);
+    pid_t program = 0;
+    const bool held = wait_until(c.there) && (program = traced_process(run.pid)) > 0 &&
+                      wait_until([&] { return in_system_call(program, c.call); });
+    if (held) kill(program, c.signal_number);
+    const Result result = finish_run(run);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.error, success(CHANGE_40, 1));
+    EXPECT_TRUE(file("MY.SET") == AFTER_40);
+    EXPECT_EQ(names(), (std::vector<std::string>{"MY.BAK", "MY.DEF", "MY.SET"}));
+  }
+}
+
 TEST_F(ApplySafety, StandardErrorThatNobodyReadsDoesNotStopTheRun) {
   if (windows_host()) GTEST_SKIP() << "POSIX pipes and SIGPIPE";
   scratch.write("MY.SET", BEFORE);

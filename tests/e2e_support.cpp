@@ -212,6 +212,9 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
     if (options.default_interrupts) {
       for (int number : {SIGINT, SIGTERM, SIGHUP}) signal(number, SIG_DFL);
     }
+    if (options.ignored_interrupts) {
+      for (int number : {SIGINT, SIGTERM, SIGHUP}) signal(number, SIG_IGN);
+    }
     close_other_descriptors();
     setenv("TZ", options.time_zone.c_str(), 1);
     for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));

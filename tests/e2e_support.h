@@ -71,6 +71,9 @@ struct RunOptions {
   // SIGINT, SIGTERM and SIGHUP in their default action, even where the
   // tests run with them ignored (a background job of a shell).
   bool default_interrupts = false;
+  // SIGINT, SIGTERM and SIGHUP ignored, as nohup or a service manager
+  // starts a program.
+  bool ignored_interrupts = false;
 };
 
 // Runs tembo with `arguments` in `directory`. TEMBO_BINARY names another

@@ -588,6 +588,35 @@ TEST_F(Edit, TerminationAsTheEditorEndsIsNotLost) {
   }
 }
 
+// The editor gets the signals as whoever started tembo-edit left them: an
+// ignored SIGTERM or SIGHUP stays ignored (and tembo-edit ignores it too),
+// SIGPIPE and SIGXFSZ are in their default action.
+TEST_F(Edit, EditorGetsTheSignalsAsTheCallerLeftThem) {
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "started with them ignored" : "started with them in their default action");
+    scratch.write("MYKEYS.SET", SAMPLE);
+    std::filesystem::remove(scratch.path() + "/MYKEYS.BAK");
+    const std::string editor = script(
+        "signals", "grep '^SigIgn:' /proc/self/status > " + scratch.path() + "/ignored; " + TO_Q + " \"$f\"; " +
+                       (ignored ? "kill -TERM $PPID; kill -HUP $PPID; " : "") + "exit 0");
+    const Result result = run_tembo_edit(
+        {"-y", "MYKEYS.SET"}, scratch.path(),
+        {.environment = {"EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"}, .default_interrupts = !ignored,
+         .ignored_interrupts = ignored});
+    const std::string line = file("ignored");
+    ASSERT_EQ(line.compare(0, 8, "SigIgn:\t"), 0) << line;
+    const unsigned long long mask = std::stoull(line.substr(8), nullptr, 16);
+    const auto is_ignored = [mask](int number) { return (mask >> (number - 1) & 1) != 0; };
+    EXPECT_EQ(is_ignored(SIGTERM), ignored);
+    EXPECT_EQ(is_ignored(SIGHUP), ignored);
+    EXPECT_FALSE(is_ignored(SIGPIPE));
+    EXPECT_FALSE(is_ignored(SIGXFSZ));
+    // Ignored by whoever started it, a SIGTERM or SIGHUP ends nothing.
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+  }
+}
+
 // One operation on two lines with other keys: refused with both lines,
 // and the editor opens again at the first.
 TEST_F(Edit, OperationNamedTwiceOpensTheEditorAgainAtTheFirstLine) {

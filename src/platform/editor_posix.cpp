@@ -40,18 +40,24 @@ int run_and_wait(const std::vector<std::string>& argv, int output, int error, bo
   if (pass_interrupts) {
     // The child has them: the terminal sends Ctrl-C to it as well, and an
     // end asked of this program is passed on. Its own status then tells.
+    // One that whoever started this program ignores stays ignored, here
+    // and in the child.
     sigaction(SIGINT, &ignore, &before_int);
     sigaction(SIGQUIT, &ignore, &before_quit);
-    sigaction(SIGTERM, &pass, &before_term);
-    sigaction(SIGHUP, &pass, &before_hup);
+    sigaction(SIGTERM, nullptr, &before_term);
+    sigaction(SIGHUP, nullptr, &before_hup);
+    if (before_term.sa_handler != SIG_IGN) sigaction(SIGTERM, &pass, nullptr);
+    if (before_hup.sa_handler != SIG_IGN) sigaction(SIGHUP, &pass, nullptr);
   }
   const pid_t child = fork();
   if (child == 0) {
+    // As this program was started: a handler of its own is the default
+    // again in the program run, an ignored signal stays ignored.
     if (pass_interrupts) {
       sigaction(SIGINT, &before_int, nullptr);
       sigaction(SIGQUIT, &before_quit, nullptr);
-      signal(SIGTERM, SIG_DFL);
-      signal(SIGHUP, SIG_DFL);
+      sigaction(SIGTERM, &before_term, nullptr);
+      sigaction(SIGHUP, &before_hup, nullptr);
     }
     if (output >= 0) dup2(output, STDOUT_FILENO);
     if (error >= 0) dup2(error, STDERR_FILENO);

@@ -9,9 +9,8 @@ namespace tembo {
 // From here on, an interrupt (POSIX: SIGINT, SIGTERM, SIGHUP; Windows:
 // Ctrl-C, Ctrl-Break, the console closed) removes the files listed by
 // remove_at_exit (platform/leftovers.h), writes `message` (DOS text) to
-// standard error and ends the program as interrupted. A reader of standard
-// output or error that went away makes the write fail; it does not end the
-// program.
+// standard error and ends the program as interrupted. One that whoever
+// started the program ignores stays ignored (nohup, a service manager).
 void guard_interrupts(const Message& message);
 
 // While held, an interrupt waits, so that a file made is listed for removal

@@ -42,10 +42,6 @@ void guard_interrupts(const Message& message) {
   if (!(converts_for_screen(Stream::STANDARD_ERROR) && message_in_utf8(message, shown))) shown = message.bytes();
   interrupt_message_size = std::min(shown.size(), sizeof interrupt_message);
   std::memcpy(interrupt_message, shown.data(), interrupt_message_size);
-  // A write that fails says so, whether its reader went away or a file
-  // size limit stops it.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = on_interrupt;
   action.sa_flags = SA_RESETHAND;
