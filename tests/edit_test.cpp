@@ -348,6 +348,35 @@ TEST_F(Edit, EditorThatFailsChangesNothing) {
   }
 }
 
+// What the user typed is kept whatever ends the run but the user's own
+// answer: an editor that fails after the text was changed, and a run that
+// cannot write (a folder where the backup goes), keep the text beside the
+// settings file. (An interrupt keeps the private directory: see the
+// hang-up test.)
+TEST_F(Edit, WhatWasTypedIsKeptWhenTheEditorOrTheRunFails) {
+  const struct {
+    const char* name;
+    std::string after;  // what the editor does after the change
+    std::string message;
+  } cases[] = {
+      {"the editor fails", "exit 3", "エディタ "},
+      {"the run cannot write", "mkdir " + scratch.path() + "/MYKEYS.BAK", "バックアップファイル "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(scratch.path() + "/MYKEYS.BAK");
+    std::filesystem::remove(scratch.path() + "/MYKEYS.DEF");
+    const Result result = edit({"-y", "MYKEYS.SET"}, script("typed", TO_Q + " \"$f\"; " + c.after));
+    EXPECT_EQ(result.status, 255);
+    EXPECT_NE(result.error.find(out(c.message)), std::string::npos) << utf8(result.error);
+    EXPECT_NE(result.error.find(out("編集したテキストは " + scratch.path() + "/MYKEYS.DEF に残しました。")),
+              std::string::npos)
+        << utf8(result.error);
+    EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 40:\t^Q\t\t[BS]")), std::string::npos);
+    EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+  }
+}
+
 TEST_F(Edit, VisualComesBeforeEditor) {
   const Result result = edit({"-y", "MYKEYS.SET"}, "false", "", {"VISUAL=" + TO_Q});
   EXPECT_EQ(result.status, 0) << utf8(result.error);
