@@ -1,6 +1,7 @@
 #include "e2e_support.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <iconv.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +166,8 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
+    // A process group of its own (a terminal's run makes a session).
+    if (!options.terminal) setpgid(0, 0);
     if (chdir(directory.c_str()) != 0) _exit(120);
     if (options.remove_directory && rmdir(directory.c_str()) != 0) _exit(122);
     const int input = given_input >= 0             ? given_input
@@ -230,26 +234,55 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
     execvp(argv[0], argv.data());
     _exit(121);
   }
+  if (!options.terminal) setpgid(child, child);  // whichever comes first
   if (given_input >= 0) close(given_input);
-  return StartedRun{child, output, error, terminal};
+  return StartedRun{child, output, error, terminal, {}};
 }
 
-Result finish_once(StartedRun& run) {
+// Reads what the terminal shows, for up to `milliseconds`; false at its
+// end (EIO, once nothing holds it open).
+bool read_terminal(StartedRun& run, int milliseconds) {
+  struct pollfd ready = {run.terminal, POLLIN, 0};
+  if (poll(&ready, 1, milliseconds) <= 0) return true;
+  char block[4096];
+  const ssize_t count = read(run.terminal, block, sizeof block);
+  if (count <= 0) return false;
+  run.seen.append(block, count);
+  return true;
+}
+
+// How long a run may take before it is taken for hung: well within the
+// test's own time limit, and far beyond a run under valgrind.
+constexpr auto RUN_LIMIT = std::chrono::seconds(100);
+
+Result finish_once(StartedRun& run, std::chrono::milliseconds limit = RUN_LIMIT) {
   if (run.pid < 0) throw std::logic_error("a run finished twice");
   Result result;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
+  // A terminal holds little: read as it comes, to its end.
   if (run.terminal >= 0) {
-    // Read as it comes (a terminal holds little); the end is EIO.
-    char block[4096];
-    for (ssize_t count; (count = read(run.terminal, block, sizeof block)) > 0;) {
-      result.output.append(block, count);
+    while (!late() && read_terminal(run, 100)) {
     }
-    close(run.terminal);
   }
   int status = 0;
-  waitpid(run.pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  result.output += read_capture(run.output);
+  bool hung = false;
+  while (waitpid(run.pid, &status, WNOHANG) == 0) {
+    if (late()) {
+      // Hung: the run and all that it started end here, not the suite.
+      kill(-run.pid, SIGKILL);
+      kill(run.pid, SIGKILL);
+      waitpid(run.pid, &status, 0);
+      hung = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (run.terminal >= 0) close(run.terminal);
+  result.status = hung ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  result.output = run.seen + read_capture(run.output);
   result.error = read_capture(run.error);
+  if (hung) result.error += "\n[the run did not end in time; it and its process group were killed]\n";
   run = StartedRun{};
   return result;
 }
@@ -350,12 +383,6 @@ int traced_process(int tracer) {
   return child;
 }
 
-bool waits_for_input(int pid) {
-  const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
-  const std::string expected = std::to_string(SYS_read) + " 0x0 ";
-  return call.compare(0, expected.size(), expected) == 0;
-}
-
 StartedRun start_tembo_edit(const std::vector<std::string>& arguments,
                             const std::string& directory, const RunOptions& options) {
   std::vector<std::string> command = program_command("TEMBO_EDIT_BINARY", TEMBO_EDIT_BINARY);
@@ -369,6 +396,27 @@ StartedRun start_program(const std::vector<std::string>& command, const std::str
 }
 
 Result finish_run(StartedRun& run) { return finish_once(run); }
+
+Result finish_run(StartedRun& run, std::chrono::milliseconds limit) { return finish_once(run, limit); }
+
+bool shows(StartedRun& run, std::string_view text) {
+  if (run.terminal >= 0) {
+    while (read_terminal(run, 0) && run.seen.find(text) == std::string::npos) {
+      struct pollfd ready = {run.terminal, POLLIN, 0};
+      if (poll(&ready, 1, 0) <= 0) break;
+    }
+    return run.seen.find(text) != std::string::npos;
+  }
+  std::string shown;
+  char block[65536];
+  for (off_t at = 0;;) {
+    const ssize_t count = pread(run.error, block, sizeof block, at);
+    if (count <= 0) break;
+    shown.append(block, count);
+    at += count;
+  }
+  return shown.find(text) != std::string::npos;
+}
 
 std::string strace_missing() {
   if (windows_host() || std::getenv("TEMBO_WRAPPER")) return "runs tembo-apply under strace";

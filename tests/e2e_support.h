@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <functional>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -106,12 +107,20 @@ Result run_program(const std::vector<std::string>& command, const std::string& d
 // from the main thread only, never from a thread of its own; each is
 // finished once, by finish_run. No run is repeated when Wine fails to
 // start it.
+// The child leads a process group of its own (on a terminal, a session),
+// so that whatever it starts can be ended with it.
 struct StartedRun {
   int pid = -1;  // the child: the program, or the command it runs under
   int output = -1;
   int error = -1;
   int terminal = -1;
+  std::string seen;  // what the terminal has shown so far
 };
+
+// True once the run shows `text`: on its terminal, or else on its standard
+// error (as the bytes it wrote). What a test waits for is what the user
+// would see, such as a question.
+bool shows(StartedRun& run, std::string_view text);
 
 // Starts tembo-apply as run_tembo_apply runs it, and returns at once.
 StartedRun start_tembo_apply(const std::vector<std::string>& arguments,
@@ -132,16 +141,16 @@ bool wait_until(const std::function<bool()>& condition);
 // stopped there by strace).
 bool in_system_call(int pid, long number);
 
-// True while process `pid` waits to read its standard input: the
-// question is on the screen.
-bool waits_for_input(int pid);
-
 // The process that strace (process `tracer`) runs, asked once it runs:
 // before, strace has a short-lived child of its own. 0 when none came.
 int traced_process(int tracer);
 
 // Waits for a started run to end; what it did.
 Result finish_run(StartedRun& run);
+
+// The same with a time limit of its own: a run that does not end in it is
+// killed with its process group, status -2.
+Result finish_run(StartedRun& run, std::chrono::milliseconds limit);
 
 // Why tembo-apply cannot be run under strace here (the Windows build, a
 // TEMBO_WRAPPER, no strace installed); empty when it can.

@@ -434,6 +434,23 @@ TEST(FailedOutput, IsReportedInBothDirections) {
   EXPECT_EQ(limited.error, message);
 }
 
+// A run that hangs ends in its time, with all that it started: the suite
+// waits for nothing without end.
+TEST(Harness, HungRunEndsWithItsProcessGroup) {
+  if (windows_host()) GTEST_SKIP() << "POSIX process groups";
+  ScratchDirectory scratch;
+  StartedRun run = start_program({"/bin/sh", "-c", "sleep 60 & echo $! > background; exec sleep 60"}, scratch.path());
+  ASSERT_TRUE(wait_until([&] { return !read_file(scratch.path() + "/background").empty(); }));
+  const pid_t background = std::atoi(read_file(scratch.path() + "/background").c_str());
+  const Result result = finish_run(run, std::chrono::milliseconds(500));
+  EXPECT_EQ(result.status, -2);
+  // Reaped by init in its time; gone or a zombie, it runs no more.
+  EXPECT_TRUE(wait_until([&] {
+    const std::string state = read_file("/proc/" + std::to_string(background) + "/stat");
+    return state.empty() || state.find(") Z ") != std::string::npos;
+  }));
+}
+
 TEST(Harness, ChildHoldsOnlyItsStandardStreams) {
   ScratchDirectory scratch;
   const std::vector<std::string> list_descriptors = {

@@ -439,8 +439,8 @@ TEST_F(Edit, JapaneseNamesOnAUtf8ScreenAreShownAsTheyAre) {
   on_screen.input_fifo = answers;
   on_screen.default_interrupts = true;
   StartedRun run = start_tembo_edit({settings}, scratch.path(), on_screen);
-  // Asked: the check has said its piece, and tembo-edit reads the answer.
-  const bool waits = wait_until([&] { return waits_for_input(run.pid); });
+  // Asked: the question is on the screen.
+  const bool waits = wait_until([&] { return shows(run, "もう一度編集しますか？"); });
   kill(run.pid, waits ? SIGTERM : SIGKILL);
   const Result interrupted = finish_run(run);
   ASSERT_TRUE(waits);
@@ -488,7 +488,8 @@ TEST_F(Edit, AnotherProgramsChangeIsKeptOrIsAConflict) {
       // A conflict, or nothing left to change, seen before the question is
       // said at once.
       const bool question = !(while_editing && (change.result.empty() || change.result == change.other));
-      const bool asked = question && wait_until([&] { return waits_for_input(run.pid); });
+      const bool asked =
+          question && wait_until([&] { return shows(run, cp932("この変更を設定ファイルに書き込みますか？")); });
       if (!while_editing) scratch.write("MYKEYS.SET", change.other);
       if (asked) std::ofstream(answers) << "y\n";
       const Result result = finish_run(run);
