@@ -217,3 +217,27 @@ TEST(DeleteSharing, RefusedFlagIsLeftOutOnWindows9x) {
 
 }  // namespace
 }  // namespace tembo
+
+namespace tembo {
+namespace {
+
+// The root of a path: a drive, or a share whose names hold double-byte
+// characters, one with the backslash as its second byte (表 is 0x95 0x5C).
+TEST(Roots, DoubleByteNamesInSharesKeepTheirSecondBytes) {
+  const struct {
+    std::string path;
+    std::string root;
+  } cases[] = {
+      {"C:\\ATOK\\MY.SET", "C:\\"},
+      {"\\\\サーバ\\共有\\MY.SET", "\\\\サーバ\\共有\\"},
+      {"\\\\表示機\\表示\\MY.SET", "\\\\表示機\\表示\\"},
+      {"\\\\server\\ソフト\\ATOK\\MY.SET", "\\\\server\\ソフト\\"},
+      {"MY.SET", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.path.substr(0, root_length(c.path)), c.root) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace tembo
