@@ -745,6 +745,46 @@ TEST(WindowsEdit, TextSavedAsUnicodeIsReadKeptAndTakenUpAgain) {
   EXPECT_EQ(read_file(scratch.path() + "/" + stem + ".SET"), expected);
 }
 
+// Windows paths with blanks: the private folder (TMP) and the editor's own
+// path, quoted as a command line quotes it, reach the editor whole; a
+// settings file named by its short name keeps the text under its long name.
+TEST(WindowsEdit, BlanksInPathsAndShortNames) {
+  const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
+  if (!windows_host() || !(editor && *editor)) {
+    GTEST_SKIP() << "the Windows build with a stand-in editor program (TEMBO_EDITOR_BINARY)";
+  }
+  ScratchDirectory scratch;
+  scratch.write("Sample Long Name.SET", SAMPLE);
+  std::filesystem::create_directories(scratch.path() + "/my tmp");
+  std::filesystem::create_directories(scratch.path() + "/my editor");
+  std::filesystem::copy_file(editor, scratch.path() + "/my editor/stand in editor.exe");
+  const auto windows_path = [](std::string path) {
+    for (char& byte : path) {
+      if (byte == '/') byte = '\\';
+    }
+    return "Z:" + path;
+  };
+  const std::string listing = run_program({"wine", "cmd", "/c", "dir", "/x"}, scratch.path()).output;
+  const std::size_t line = listing.find(" Sample Long Name.SET\r");
+  ASSERT_NE(line, std::string::npos) << listing;
+  const std::size_t start = listing.rfind(' ', line - 1) + 1;
+  const std::string short_name = listing.substr(start, line - start);
+  ASSERT_NE(short_name.find('~'), std::string::npos) << listing;
+  const std::string tmp = windows_path(scratch.path() + "/my tmp");
+  const Result result = run_tembo_edit(
+      {short_name}, scratch.path(),
+      {.environment = {"EDITOR=\"" + windows_path(scratch.path() + "/my editor/stand in editor.exe") + "\"",
+                       "TMP=" + tmp, "TEMP=" + tmp},
+       .input = "n\n"});
+  EXPECT_EQ(result.status, 255) << utf8(result.error);
+  EXPECT_NE(result.error.find(out("編集したテキストは " + shown_path(scratch.path() + "/Sample Long Name.DEF") +
+                                  " に残しました。")),
+            std::string::npos)
+      << utf8(result.error);
+  EXPECT_NE(read_file(scratch.path() + "/Sample Long Name.DEF").find(cp932(" 40:\t^Q\t\t[BS]")), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path() + "/my tmp"));
+}
+
 TEST(WindowsEdit, NamesAHeldFileBeforeTheEditorOpens) {
   const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
   const char* holder = std::getenv("TEMBO_HOLD_BINARY");
