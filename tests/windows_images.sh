@@ -6,7 +6,8 @@
 #   windows_images.sh ZIP ISO FLOPPY
 set -eu
 zip=$1 iso=$2 floppy=$3
-make_floppy=$(cd "$(dirname "$0")/../cmake" && pwd)/floppy_image.cmake
+cmake_dir=$(cd "$(dirname "$0")/../cmake" && pwd)
+make_floppy=$cmake_dir/floppy_image.cmake
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "images: $*"; exit 1; }
@@ -16,10 +17,12 @@ mkdir "$scratch/zip" "$scratch/iso" "$scratch/floppy"
 ls "$scratch/zip" | sort > "$scratch/names"
 
 [ -f "$iso" ] || fail "no CD image"
-# The long names as Windows reads them (Joliet), and the files themselves.
-xorriso -indev "$iso" -ls / 2>/dev/null | tr -d "'" | sort > "$scratch/iso.names"
+# The long names as Windows reads them: through Joliet, not Rock Ridge
+# (without Joliet, Windows sees TEMBO_AP.EXE), and the files themselves.
+xorriso -read_fs norock -indev "$iso" -ls / 2>/dev/null | tr -d "'" | sort > "$scratch/iso.names"
 cmp -s "$scratch/names" "$scratch/iso.names" || fail "the CD image holds $(tr '\n' ' ' < "$scratch/iso.names")"
-xorriso -osirrox on -indev "$iso" -extract / "$scratch/iso" > /dev/null 2>&1 || fail "cannot read the CD image"
+xorriso -osirrox on -read_fs norock -indev "$iso" -extract / "$scratch/iso" > /dev/null 2>&1 ||
+  fail "cannot read the CD image"
 while read -r name; do
   cmp -s "$scratch/zip/$name" "$scratch/iso/$name" || fail "$name on the CD image differs from the zip's"
 done < "$scratch/names"
@@ -58,3 +61,19 @@ for case in 'A.EXE;B.EXE too-big' 'A.EXE;MISSING.EXE missing'; do
   [ "$said" = "$why" ] || fail "$files: the build's message is not the one for $why files"
 done
 echo "images: files too big for a floppy, or missing, make none; too big is said so"
+
+# A zip that cannot be made takes the images of the earlier one away: no
+# image is left older than its sources.
+mkdir "$scratch/stage"
+echo earlier > "$scratch/old.iso"
+echo earlier > "$scratch/old.img"
+echo earlier > "$scratch/old.zip"
+if cmake -DSTAGE="$scratch/stage" -DZIP="$scratch/old.zip" "-DIMAGES=$scratch/old.iso;$scratch/old.img" \
+     "-DPROGRAMS=$scratch/zip/tembo.exe;$scratch/MISSING.EXE" -DREADME="$cmake_dir/../doc/README.TXT" \
+     -DDOS_TEXT="$cmake_dir/dos_text_cp932.cmake" -P "$cmake_dir/windows_zip.cmake" > "$scratch/zip.log" 2>&1; then
+  fail "a zip was made without all its programs"
+fi
+for left in old.zip old.iso old.img; do
+  [ ! -e "$scratch/$left" ] || fail "a zip that failed left $left behind"
+done
+echo "images: a zip that cannot be made leaves no zip or image of the earlier one"
