@@ -618,6 +618,21 @@ TEST_F(Edit, TerminationAsTheEditorEndsIsNotLost) {
   }
 }
 
+// Ctrl-C ends the editor (the terminal sends it there): the user's
+// interrupt, not an editor's error; nothing applied, the text kept.
+TEST_F(Edit, CtrlCThatEndsTheEditorIsAnInterrupt) {
+  const std::string editor = script("ctrl-c", TO_Q + " \"$f\"; kill -INT $$");
+  const Result result = run_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(),
+                                       {.environment = {"EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"},
+                                        .default_interrupts = true});
+  EXPECT_EQ(result.status, 1000 + SIGINT) << utf8(result.error);
+  EXPECT_NE(result.error.find(out("\n中断しました。設定ファイルは変更していません。編集したテキストは ")), std::string::npos)
+      << utf8(result.error);
+  EXPECT_EQ(result.error.find(out("エラーで終わりました")), std::string::npos);
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+  EXPECT_FALSE(private_files_gone());
+}
+
 // The editor gets the signals as whoever started tembo-edit left them: an
 // ignored SIGTERM or SIGHUP stays ignored (and tembo-edit ignores it too),
 // SIGPIPE and SIGXFSZ are in their default action.

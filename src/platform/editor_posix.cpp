@@ -81,6 +81,9 @@ int run_and_wait(const std::vector<std::string>& argv, int output, int error, bo
     sigaction(SIGHUP, &before_hup, nullptr);
   }
   if (!waited) return -1;
+  // Ctrl-C, which the terminal sent the editor, ended it: the user's
+  // interrupt, as one asked of this program.
+  if (pass_interrupts && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) end_asked = SIGINT;
   if (!WIFEXITED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
