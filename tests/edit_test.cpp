@@ -696,10 +696,7 @@ TEST(WindowsEdit, AppliesWhatTheEditorProgramWrote) {
   ScratchDirectory scratch;
   scratch.write("MYKEYS.SET", SAMPLE);
   std::filesystem::create_directory(scratch.path() + "/tmp");
-  std::string windows_editor = "Z:" + std::string(editor);
-  for (char& byte : windows_editor) {
-    if (byte == '/') byte = '\\';
-  }
+  const std::string windows_editor = host_spelling(editor);
   for (const std::string& answers : {std::string(), std::string("y\n")}) {
     scratch.write("MYKEYS.SET", SAMPLE);
     std::vector<std::string> arguments = {"MYKEYS.SET"};
@@ -733,10 +730,7 @@ TEST(WindowsEdit, TextSavedAsUnicodeIsReadKeptAndTakenUpAgain) {
   const std::string stem = japanese ? "キー設定" : "MYKEYS";
   ScratchDirectory scratch;
   set_modification_time(scratch.write(stem + ".SET", SAMPLE), 1709618829);
-  std::string unicode_editor = "Z:" + std::string(editor);
-  for (char& byte : unicode_editor) {
-    if (byte == '/') byte = '\\';
-  }
+  const std::string unicode_editor = host_spelling(editor);
   environment.push_back("EDITOR=" + unicode_editor + " /unicode");
   const Result kept = run_tembo_edit({stem + ".SET"}, scratch.path(), {.environment = environment, .input = "n\n"});
   EXPECT_EQ(kept.status, 255);
@@ -773,22 +767,16 @@ TEST(WindowsEdit, BlanksInPathsAndShortNames) {
   std::filesystem::create_directories(scratch.path() + "/my tmp");
   std::filesystem::create_directories(scratch.path() + "/my editor");
   std::filesystem::copy_file(editor, scratch.path() + "/my editor/stand in editor.exe");
-  const auto windows_path = [](std::string path) {
-    for (char& byte : path) {
-      if (byte == '/') byte = '\\';
-    }
-    return "Z:" + path;
-  };
   const std::string listing = run_program({"wine", "cmd", "/c", "dir", "/x"}, scratch.path()).output;
   const std::size_t line = listing.find(" Sample Long Name.SET\r");
   ASSERT_NE(line, std::string::npos) << listing;
   const std::size_t start = listing.rfind(' ', line - 1) + 1;
   const std::string short_name = listing.substr(start, line - start);
   ASSERT_NE(short_name.find('~'), std::string::npos) << listing;
-  const std::string tmp = windows_path(scratch.path() + "/my tmp");
+  const std::string tmp = host_spelling(scratch.path() + "/my tmp");
   const Result result = run_tembo_edit(
       {short_name}, scratch.path(),
-      {.environment = {"EDITOR=\"" + windows_path(scratch.path() + "/my editor/stand in editor.exe") + "\"",
+      {.environment = {"EDITOR=\"" + host_spelling(scratch.path() + "/my editor/stand in editor.exe") + "\"",
                        "TMP=" + tmp, "TEMP=" + tmp},
        .input = "n\n"});
   EXPECT_EQ(result.status, 255) << utf8(result.error);
@@ -809,10 +797,7 @@ TEST(WindowsEdit, NamesAHeldFileBeforeTheEditorOpens) {
   ScratchDirectory scratch;
   scratch.write("MYKEYS.SET", SAMPLE);
   scratch.write("MYKEYS.BAK", "an older backup");
-  std::string windows_editor = "Z:" + std::string(editor);
-  for (char& byte : windows_editor) {
-    if (byte == '/') byte = '\\';
-  }
+  const std::string windows_editor = host_spelling(editor);
   for (const char* held : {"MYKEYS.SET", "MYKEYS.BAK"}) {
     SCOPED_TRACE(held);
     StartedRun holding = start_program({"wine", holder, held, "4000"}, scratch.path());
