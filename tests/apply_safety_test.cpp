@@ -77,6 +77,29 @@ class ApplySafety : public ApplyCase {
     }));
   }
 
+  // A case of the interrupt tables: tembo-apply run on MY.SET and MY.DEF
+  // under strace, held by `injection`, and sent `signal_number` once the
+  // directory shows `there` and the run is in system call `call`. `held`
+  // says whether it got there.
+  struct HeldRun {
+    bool held = false;
+    Result result;
+  };
+  HeldRun interrupted(const std::string& injection, const std::function<bool()>& there, long call,
+                      int signal_number, bool ignored) {
+    remove_all_but("MY.DEF");
+    scratch.write("MY.SET", BEFORE);
+    RunOptions options = UNDER_STRACE;
+    options.default_interrupts = !ignored;
+    options.ignored_interrupts = ignored;
+    StartedRun run = start_program(apply_under_strace(injection, {"MY.SET", "MY.DEF"}), scratch.path(), options);
+    pid_t program = 0;
+    const bool held = wait_until(there) && (program = traced_process(run.pid)) > 0 &&
+                      wait_until([&] { return in_system_call(program, call); });
+    if (held) kill(program, signal_number);
+    return {held, finish_run(run)};
+  }
+
   // Finishes a started run of tembo-apply; a run that Wine failed to start
   // is made again, alone.
   Result finish_apply(StartedRun& run, const std::vector<std::string>& arguments) const {
@@ -628,16 +651,7 @@ TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal_number));
-    remove_all_but("MY.DEF");
-    scratch.write("MY.SET", BEFORE);
-    RunOptions options = UNDER_STRACE;
-    options.default_interrupts = true;
-    StartedRun run = start_program(apply_under_strace(c.injection, {"MY.SET", "MY.DEF"}), scratch.path(), options);
-    pid_t program = 0;
-    const bool held = wait_until(c.there) && (program = traced_process(run.pid)) > 0 &&
-                      wait_until([&] { return in_system_call(program, c.call); });
-    if (held) kill(program, c.signal_number);
-    const Result result = finish_run(run);
+    const auto [held, result] = interrupted(c.injection, c.there, c.call, c.signal_number, false);
     ASSERT_TRUE(held);
     EXPECT_EQ(result.status, 1000 + c.signal_number);
     EXPECT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
@@ -670,17 +684,7 @@ TEST_F(ApplySafety, InterruptsThatTheRunDoesNotObey) {
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal_number));
-    remove_all_but("MY.DEF");
-    scratch.write("MY.SET", BEFORE);
-    RunOptions options = UNDER_STRACE;
-    options.default_interrupts = !c.ignored;
-    options.ignored_interrupts = c.ignored;
-    StartedRun run = start_program(apply_under_strace(c.injection, {"MY.SET", "MY.DEF"}), scratch.path(), options);
-    pid_t program = 0;
-    const bool held = wait_until(c.there) && (program = traced_process(run.pid)) > 0 &&
-                      wait_until([&] { return in_system_call(program, c.call); });
-    if (held) kill(program, c.signal_number);
-    const Result result = finish_run(run);
+    const auto [held, result] = interrupted(c.injection, c.there, c.call, c.signal_number, c.ignored);
     ASSERT_TRUE(held);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.error, success(CHANGE_40, 1));
