@@ -14,11 +14,18 @@ std::string with_line_end(std::string line) {
   return line;
 }
 
-Message places_of(const Refused& refused) {
+std::string no_reason(const Place&) { return std::string(); }
+
+// Each place as a refusal shows it, followed by its `reason`: a line of a
+// text with the file's name and the line's number, a line that the run
+// prepared (number 0) as it is.
+Message places_of(const Refused& refused, std::string (*reason)(const Place&) = no_reason) {
   Message text;
   const ResolvedPath file{refused.file, std::string()};
   for (const Place& place : refused.places) {
-    text += definition_place(file, place.line_number, with_line_end(place.line));
+    text += place.line_number == 0 ? Message(place.line)
+                                   : definition_place(file, place.line_number, with_line_end(place.line));
+    text += reason(place);
   }
   return text;
 }
@@ -53,13 +60,7 @@ std::string reason_of(const Place& place) {
 }
 
 Message unread_lines(const Refused& refused) {
-  Message message = unchanged_message("キー定義として読めない行があります。");
-  const ResolvedPath file{refused.file, std::string()};
-  for (const Place& place : refused.places) {
-    message += definition_place(file, place.line_number, with_line_end(place.line));
-    message += reason_of(place);
-  }
-  return message;
+  return unchanged_message("キー定義として読めない行があります。") + places_of(refused, reason_of);
 }
 
 std::string_view key_reason(KeyFault why) {
@@ -72,17 +73,18 @@ std::string_view key_reason(KeyFault why) {
   return "";
 }
 
+// Why each refused key of an operation is refused, once for both alike.
+std::string key_reasons(const Place& place) {
+  std::string reasons(key_reason(place.first_key));
+  if (place.second_key != place.first_key) reasons += key_reason(place.second_key);
+  return reasons;
+}
+
 Message unusable_keys(const Refused& refused) {
   Message message = unchanged_message("指定できないキーがあります。");
-  const bool prepared = !refused.places.empty() && refused.places.front().line_number == 0;
-  if (prepared) message += user_text(refused.file) + " :\n";
-  const ResolvedPath file{refused.file, std::string()};
-  for (const Place& place : refused.places) {
-    message += prepared ? Message(place.line) : definition_place(file, place.line_number, with_line_end(place.line));
-    message += std::string(key_reason(place.first_key));
-    if (place.second_key != place.first_key) message += std::string(key_reason(place.second_key));
-  }
-  return message;
+  // The operations of a key-line file, under the file's name.
+  if (!refused.places.empty() && refused.places.front().line_number == 0) message += user_text(refused.file) + " :\n";
+  return message + places_of(refused, key_reasons);
 }
 
 Message lock_held(const Refused& refused) {
@@ -131,8 +133,7 @@ Message message_of(const Refused& refused) {
     case Refusal::CONFLICT: {
       Message message = unchanged_message(
           file + " は、編集している間に別のプログラムが書き換えました。次の機能は、編集したキーと今のキーが違います。");
-      for (const Place& place : refused.places) message += place.line;
-      return message;
+      return message + places_of(refused);
     }
     case Refusal::CHANGED_SINCE_TEXT:
       return unchanged_message(file + " は " + user_text(refused.more.at(0)) + " の " + refused.more.at(1) +
