@@ -64,13 +64,10 @@ std::string name_in_cp932(std::string_view bytes, Missing missing) {
       converted += piece;
       continue;
     }
+    const auto* bytes_of = reinterpret_cast<const unsigned char*>(piece.data());
     for (std::size_t at = 0; at < piece.size();) {
-      // Valid UTF-8: the lead byte gives the length.
-      const auto lead = static_cast<unsigned char>(piece[at]);
-      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-      for (std::size_t k = 1; k < length; ++k) character = character << 6 | (piece[at + k] & 0x3F);
-      at += length;
+      char32_t character = 0;
+      at += utf8_character(bytes_of + at, piece.size() - at, character);  // whole: the piece is UTF-8
       char form[2];
       if (const std::size_t size = cp932_of(character, form); size != 0) {
         converted.append(form, size);

@@ -5,36 +5,13 @@
 
 #include "platform/code_page.h"
 #include "platform/files.h"
+#include "platform/message.h"
 
 namespace tembo {
 
 namespace {
 
 constexpr char CTRL_Z = 0x1A;
-
-constexpr std::size_t CUT_SHORT = static_cast<std::size_t>(-1);
-
-// The length of the UTF-8 character at `p` (of `size` bytes) and its value;
-// 0 for a byte that begins none, CUT_SHORT for one that the bytes end in.
-std::size_t utf8_character(const unsigned char* p, std::size_t size, char32_t& character) {
-  const unsigned char lead = p[0];
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0) return 0;
-  // No overlong forms, surrogates or values past U+10FFFF.
-  const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  character = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k == size) return CUT_SHORT;
-    const unsigned char next = p[k];
-    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
-    character = character << 6 | (next & 0x3F);
-  }
-  return length;
-}
 
 }  // namespace
 
@@ -93,9 +70,9 @@ std::size_t DosTextReader::decode(std::size_t size, bool last) {
     const std::uint64_t offset = base + static_cast<std::uint64_t>(out - start);
     if (encoding_ == Encoding::UTF8) {
       char32_t character = 0;
-      const std::size_t length = in[i] < 0x80 ? 1 : utf8_character(in + i, size - i, character);
-      if (length == CUT_SHORT && !last) break;
-      if (length == 1 || length == 0 || length == CUT_SHORT) {
+      const std::size_t length = utf8_character(in + i, size - i, character);
+      if (length == UTF8_CUT_SHORT && !last) break;
+      if (length == 1 || length == 0 || length == UTF8_CUT_SHORT) {
         *out++ = static_cast<char>(in[i++]);  // ASCII, or a byte of no UTF-8: as it is
       } else {
         out += put(character, out, offset);

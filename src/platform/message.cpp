@@ -25,24 +25,35 @@ Message user_text(std::string_view bytes) {
   return text;
 }
 
+std::size_t utf8_character(const unsigned char* p, std::size_t size, char32_t& character) {
+  const unsigned char lead = p[0];
+  if (lead < 0x80) {
+    character = lead;
+    return 1;
+  }
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0) return 0;
+  const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  character = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if (k == size) return UTF8_CUT_SHORT;
+    const unsigned char next = p[k];
+    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
+    character = character << 6 | (next & 0x3F);
+  }
+  return length;
+}
+
 bool is_utf8(std::string_view bytes) {
   const auto* byte = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  for (std::size_t i = 0; i < size;) {
-    const unsigned char lead = byte[i];
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                               : lead >= 0xE0 && lead <= 0xEF                ? 3
-                               : lead >= 0xF0 && lead <= 0xF4                ? 4
-                                                                              : 0;
-    if (length == 0 || i + length > size) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((byte[i + k] & 0xC0) != 0x80) return false;
-    }
-    // No overlong forms, surrogates or values past U+10FFFF.
-    if ((lead == 0xE0 && byte[i + 1] < 0xA0) || (lead == 0xED && byte[i + 1] > 0x9F) ||
-        (lead == 0xF0 && byte[i + 1] < 0x90) || (lead == 0xF4 && byte[i + 1] > 0x8F)) {
-      return false;
-    }
+  char32_t character = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = utf8_character(byte + i, bytes.size() - i, character);
+    if (length == 0 || length == UTF8_CUT_SHORT) return false;
     i += length;
   }
   return true;

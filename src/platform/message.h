@@ -42,6 +42,13 @@ class Message {
 // The user's own bytes in a message.
 Message user_text(std::string_view bytes);
 
+// The length of the UTF-8 character at `p` (of `size` bytes, at least 1)
+// and its value: 0 for a byte that begins none (no overlong forms,
+// surrogates or values past U+10FFFF), UTF8_CUT_SHORT for one that the
+// bytes end in.
+inline constexpr std::size_t UTF8_CUT_SHORT = static_cast<std::size_t>(-1);
+std::size_t utf8_character(const unsigned char* p, std::size_t size, char32_t& character);
+
 // True when `bytes` are UTF-8 (no overlong forms, no surrogates).
 bool is_utf8(std::string_view bytes);
 
