@@ -693,6 +693,39 @@ TEST_F(ApplySafety, InterruptsThatTheRunDoesNotObey) {
   }
 }
 
+// Ctrl-C on Windows while the copy of the settings file is flushed: the
+// console's handler removes the copy, still open, and the run ends as
+// interrupted. Wine passes a SIGINT to a program as Ctrl-C; the run is held
+// in the flush under strace.
+TEST_F(ApplySafety, CtrlCOnWindowsLeavesNoCopyBehind) {
+  const char* wrapper = std::getenv("TEMBO_WRAPPER");
+  if (!windows_host() || !wrapper || std::string(wrapper) != "wine") GTEST_SKIP() << "the Windows build under Wine";
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  constexpr long I386_FSYNC = 118;  // Wine's 32-bit programs make i386 system calls
+  constexpr int STATUS_CONTROL_C_EXIT = 0xC000013A & 0xFF;  // as Wine reports it
+  const auto copy_made = [&] {
+    const std::vector<std::string> all = names();
+    return std::any_of(all.begin(), all.end(), [](const std::string& name) {
+      return upper(name).rfind("TMB", 0) == 0 && ends_with(upper(name), ".TMP");
+    });
+  };
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  scratch.write("MY.SET", BEFORE);
+  StartedRun run = start_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=fsync:delay_exit=2000000:when=1",
+                                  "wine", tembo_apply_program(), "MY.SET", "MY.DEF"},
+                                 scratch.path(), {.default_interrupts = true});
+  pid_t program = 0;
+  const bool held = wait_until(copy_made) && (program = traced_process(run.pid)) > 0 &&
+                    wait_until([&] { return in_system_call(program, I386_FSYNC); });
+  if (held) kill(program, SIGINT);
+  const Result result = finish_run(run);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(result.status, STATUS_CONTROL_C_EXIT);
+  EXPECT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
+  EXPECT_TRUE(file("MY.SET") == BEFORE);
+  EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
+}
+
 TEST_F(ApplySafety, StandardErrorThatNobodyReadsDoesNotStopTheRun) {
   if (windows_host()) GTEST_SKIP() << "POSIX pipes and SIGPIPE";
   scratch.write("MY.SET", BEFORE);

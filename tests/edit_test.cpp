@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -711,10 +712,6 @@ TEST(WindowsEdit, AppliesWhatTheEditorProgramWrote) {
   }
 }
 
-// A settings file or backup that another program holds is named before
-// the editor opens: no editing that cannot be applied.
-// Notepad's "Unicode" (UTF-16) is read as the same text; a text kept in it
-// is one that tembo-apply reads, and tembo-edit takes it up again.
 // Notepad's "Unicode" (UTF-16) is read as the same text; a text kept in it
 // is one that tembo-apply reads, and tembo-edit takes it up again. Named in
 // Japanese where Wine runs in a Japanese locale.
@@ -754,9 +751,11 @@ TEST(WindowsEdit, TextSavedAsUnicodeIsReadKeptAndTakenUpAgain) {
   EXPECT_EQ(read_file(scratch.path() + "/" + stem + ".SET"), expected);
 }
 
-// Windows paths with blanks: the private folder (TMP) and the editor's own
-// path, quoted as a command line quotes it, reach the editor whole; a
-// settings file named by its short name keeps the text under its long name.
+// Windows paths with blanks: the text's (named from the settings file's long
+// name) and the editor's own, quoted as a command line quotes them, reach
+// the editor whole; a settings file named by its short name keeps the text
+// under its long name. (Wine takes TMP from its registry, not from the
+// environment, so the private folder's own path has no blank here.)
 TEST(WindowsEdit, BlanksInPathsAndShortNames) {
   const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
   if (!windows_host() || !(editor && *editor)) {
@@ -764,7 +763,6 @@ TEST(WindowsEdit, BlanksInPathsAndShortNames) {
   }
   ScratchDirectory scratch;
   scratch.write("Sample Long Name.SET", SAMPLE);
-  std::filesystem::create_directories(scratch.path() + "/my tmp");
   std::filesystem::create_directories(scratch.path() + "/my editor");
   std::filesystem::copy_file(editor, scratch.path() + "/my editor/stand in editor.exe");
   const std::string listing = run_program({"wine", "cmd", "/c", "dir", "/x"}, scratch.path()).output;
@@ -773,11 +771,9 @@ TEST(WindowsEdit, BlanksInPathsAndShortNames) {
   const std::size_t start = listing.rfind(' ', line - 1) + 1;
   const std::string short_name = listing.substr(start, line - start);
   ASSERT_NE(short_name.find('~'), std::string::npos) << listing;
-  const std::string tmp = host_spelling(scratch.path() + "/my tmp");
   const Result result = run_tembo_edit(
       {short_name}, scratch.path(),
-      {.environment = {"EDITOR=\"" + host_spelling(scratch.path() + "/my editor/stand in editor.exe") + "\"",
-                       "TMP=" + tmp, "TEMP=" + tmp},
+      {.environment = {"EDITOR=\"" + host_spelling(scratch.path() + "/my editor/stand in editor.exe") + "\""},
        .input = "n\n"});
   EXPECT_EQ(result.status, 255) << utf8(result.error);
   EXPECT_NE(result.error.find(out("編集したテキストは " + shown_path(scratch.path() + "/Sample Long Name.DEF") +
@@ -785,7 +781,76 @@ TEST(WindowsEdit, BlanksInPathsAndShortNames) {
             std::string::npos)
       << utf8(result.error);
   EXPECT_NE(read_file(scratch.path() + "/Sample Long Name.DEF").find(cp932(" 40:\t^Q\t\t[BS]")), std::string::npos);
-  EXPECT_TRUE(std::filesystem::is_empty(scratch.path() + "/my tmp"));
+}
+
+// Ctrl-C while a console editor runs reaches every program on the console:
+// it is the editor's. One that takes it as a key goes on, and what it saves
+// is applied; one that it ends is the user's interrupt: nothing applied,
+// the text kept. Wine passes a SIGINT to a program as Ctrl-C; where the
+// editor ends, only it gets one, since Wine may fail a program that ends
+// while it starts the thread for a Ctrl-C (status 1, "wine client error").
+TEST(WindowsEdit, CtrlCWhileTheEditorRunsIsTheEditors) {
+  const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
+  const char* wrapper = std::getenv("TEMBO_WRAPPER");
+  if (!windows_host() || !(editor && *editor) || !wrapper || std::string(wrapper) != "wine") {
+    GTEST_SKIP() << "the Windows build under Wine with a stand-in editor program (TEMBO_EDITOR_BINARY)";
+  }
+  constexpr int STATUS_CONTROL_C_EXIT = 0xC000013A & 0xFF;  // as Wine reports it
+  std::string changed = SAMPLE;
+  changed.replace(changed.find(cp932("キー=")) + 5, 4, "1011");
+  // Ctrl-C to the programs of the run's process group other than
+  // tembo-edit: the editor.
+  const auto interrupt_editor_only = [](pid_t group) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const pid_t pid = std::atoi(entry.path().filename().c_str());
+      const std::string stat = pid > 0 ? read_file(entry.path() / "stat") : "";
+      const std::size_t fields = stat.rfind(')');
+      if (pid == group || fields == std::string::npos) continue;
+      int process_group = 0;
+      if (std::sscanf(stat.c_str() + fields + 1, " %*c %*d %d", &process_group) == 1 && process_group == group) {
+        kill(pid, SIGINT);
+      }
+    }
+  };
+  const struct {
+    bool ends;            // the editor, by the Ctrl-C
+    bool to_editor_only;  // else to the whole process group, as a console sends it
+  } cases[] = {{false, false}, {true, true}};
+  for (const auto [ends, to_editor_only] : cases) {
+    SCOPED_TRACE(std::string(ends ? "the editor ends" : "the editor goes on") +
+                 (to_editor_only ? ", Ctrl-C to the editor only" : ""));
+    ScratchDirectory scratch;
+    scratch.write("MYKEYS.SET", SAMPLE);
+    const std::string marker = scratch.path() + "/waits";
+    StartedRun run = start_tembo_edit(
+        {"-y", "MYKEYS.SET"}, scratch.path(),
+        {.environment = {"EDITOR=" + host_spelling(editor) + (ends ? " /ctrl-c-ends " : " /ctrl-c-kept ") +
+                         host_spelling(marker)},
+         .default_interrupts = true});
+    const bool waits = wait_until([&] { return std::filesystem::exists(marker); });
+    if (waits && to_editor_only) interrupt_editor_only(run.pid);
+    if (waits && !to_editor_only) kill(-run.pid, SIGINT);
+    const Result result = finish_run(run);
+    ASSERT_TRUE(waits);
+    if (!ends) {
+      EXPECT_EQ(result.status, 0) << utf8(result.error);
+      EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), changed);
+      continue;
+    }
+    EXPECT_EQ(result.status, STATUS_CONTROL_C_EXIT);
+    const std::string interrupted = out("\n中断しました。設定ファイルは変更していません。編集したテキストは ");
+    ASSERT_EQ(result.error.compare(0, interrupted.size(), interrupted), 0) << utf8(result.error);
+    EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), SAMPLE);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
+    // What the editor saved is kept where the message says: in the private
+    // folder (Wine's own TEMP), read and removed through Windows.
+    const std::size_t start = interrupted.size();
+    const std::string text = result.error.substr(start, result.error.find(cp932(" にあります"), start) - start);
+    EXPECT_NE(run_program({"wine", "cmd", "/c", "type", text}, scratch.path()).output.find(cp932(" 40:\t^Q")),
+              std::string::npos)
+        << text;
+    run_program({"wine", "cmd", "/c", "rmdir", "/s", "/q", text.substr(0, text.rfind('\\'))}, scratch.path());
+  }
 }
 
 TEST(WindowsEdit, NamesAHeldFileBeforeTheEditorOpens) {

@@ -2,7 +2,6 @@
 // it. The settings file's definition text opens in the user's editor; when
 // the editor closes, what the user changed in it is checked and applied, a
 // text that cannot be applied goes back to the editor, or is kept.
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -255,7 +254,7 @@ int run_tembo_edit(int argc, char** argv) {
     const int status = run_editor(editor, takes_line_number(editor) ? start_line : 0, files.text);
     // An end asked of this program while the editor ran is an interrupt,
     // whatever the editor did with it: nothing is applied, all is kept.
-    if (const int asked = end_asked_while_editing(); asked != 0) std::raise(asked);
+    if (const int asked = end_asked_while_editing(); asked != 0) interrupt_now(asked);
     // An editor that removed the text leaves nothing to apply or keep.
     if (!is_readable_regular_file(files.text)) {
       end_program(unchanged_message("編集したテキスト " + user_text(shown_name(files.text)) + " がなくなりました。"),

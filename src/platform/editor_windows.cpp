@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 namespace tembo {
 
 namespace {
+
+bool ended_by_ctrl_c = false;
 
 // A command line for CreateProcessA: each word quoted as the C runtime
 // reads it back.
@@ -43,18 +46,21 @@ int run_command_line(std::string command_line, HANDLE output, HANDLE error, bool
     startup.hStdOutput = output;
     startup.hStdError = error;
   }
+  // Ctrl-C reaches the child, which shares the console: it is the child's
+  // from before it starts, and its status then tells what it did.
+  if (pass_interrupts) leave_interrupts_to_child(true);
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &process)) {
+    if (pass_interrupts) leave_interrupts_to_child(false);
     return -1;
   }
-  // Ctrl-C reaches the child, which shares the console: it is the child's,
-  // and its status then tells what it did.
-  if (pass_interrupts) leave_interrupts_to_child(true);
   WaitForSingleObject(process.hProcess, INFINITE);
   if (pass_interrupts) leave_interrupts_to_child(false);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
+  // Ctrl-C or Ctrl-Break ended it: the user's interrupt.
+  if (pass_interrupts && code == STATUS_INTERRUPTED) ended_by_ctrl_c = true;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return static_cast<int>(code);
@@ -90,7 +96,8 @@ std::string shell_word(const std::string& path) {
   return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
 }
 
-// A console event during the editor ends this program by its own handler.
-int end_asked_while_editing() { return 0; }
+// Any other console event during the editor ends this program by its own
+// handler.
+int end_asked_while_editing() { return ended_by_ctrl_c ? SIGINT : 0; }
 
 }  // namespace tembo

@@ -3,11 +3,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/interrupts.h"
+
 namespace tembo {
 
-void exit_process(int status) { std::exit(status); }
+// An interrupt that is already ending the program goes first (on Windows
+// it runs beside the main thread); after this one is dropped.
+void exit_process(int status) {
+  defer_interrupts();
+  std::exit(status);
+}
 
 void end_program(const Message& message, int status) {
+  defer_interrupts();
   write_error(message);
   exit_process(status);
 }

@@ -42,6 +42,10 @@ inline bool exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The status of a program that Ctrl-C or Ctrl-Break ended
+// (STATUS_CONTROL_C_EXIT); an interrupted run ends with it too.
+constexpr DWORD STATUS_INTERRUPTED = 0xC000013A;
+
 // While a child runs (true) and after (false): the console's interrupts
 // are the child's meanwhile, which shares the console.
 void leave_interrupts_to_child(bool child);

@@ -20,6 +20,12 @@ void hold_interrupts();
 void release_interrupts();
 // From here to the end of the program an interrupt waits, and is dropped
 // when the program ends: what follows is decided whatever the user presses.
+// One that is already ending the program (on Windows, from the console's
+// thread) ends it first: this call does not return then.
 void defer_interrupts();
+
+// Ends the program as the interrupt `asked` (POSIX: its signal; Windows:
+// Ctrl-C) would if it came now, once guard_interrupts has been called.
+void interrupt_now(int asked);
 
 }  // namespace tembo

@@ -74,6 +74,8 @@ void release_interrupts() {
   if (!deferred) block_interrupts(SIG_UNBLOCK);
 }
 
+void interrupt_now(int asked) { raise(asked); }
+
 void defer_interrupts() {
   deferred = true;
   block_interrupts(SIG_BLOCK);

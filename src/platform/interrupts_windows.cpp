@@ -15,23 +15,26 @@ namespace tembo {
 
 namespace {
 
-// The console's interrupts come on a thread of their own. Before
-// defer_interrupts one ends the program; after it they are ignored.
+// The console's interrupts come on a thread of their own, while the main
+// thread goes on. Before defer_interrupts one ends the program; after it
+// they are ignored. One that ends the program holds the lock to the end,
+// so that the main thread, at its next file made, its deferral or its own
+// end, waits for it: nothing is made once the files are removed, and no
+// other message or status takes the interrupt's place.
 enum class Interrupts { END_THE_RUN, ENDING, WAIT };
 CRITICAL_SECTION interrupt_lock;
 Interrupts interrupts = Interrupts::END_THE_RUN;
 std::string interrupt_message;
 bool guarded = false;
 
-constexpr UINT STATUS_INTERRUPTED = 0xC000013A;  // STATUS_CONTROL_C_EXIT, as Ctrl-C ends a program
-
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   EnterCriticalSection(&interrupt_lock);
-  const bool end = interrupts == Interrupts::END_THE_RUN;
-  if (end) interrupts = Interrupts::ENDING;
-  LeaveCriticalSection(&interrupt_lock);
-  if (!end) return TRUE;
+  if (interrupts != Interrupts::END_THE_RUN) {
+    LeaveCriticalSection(&interrupt_lock);
+    return TRUE;
+  }
+  interrupts = Interrupts::ENDING;
   remove_leftovers();
   write_bytes(Stream::STANDARD_ERROR, interrupt_message.data(), interrupt_message.size());
   ExitProcess(STATUS_INTERRUPTED);
@@ -68,13 +71,16 @@ void release_interrupts() {
   if (guarded) LeaveCriticalSection(&interrupt_lock);
 }
 
+void interrupt_now(int) {
+  if (guarded) on_console_event(CTRL_C_EVENT);
+}
+
+// An interrupt that is ending the program holds the lock: this waits.
 void defer_interrupts() {
   if (!guarded) return;
   EnterCriticalSection(&interrupt_lock);
-  const bool ending = interrupts == Interrupts::ENDING;
   interrupts = Interrupts::WAIT;
   LeaveCriticalSection(&interrupt_lock);
-  if (ending) Sleep(INFINITE);  // the interrupt's thread ends the program
 }
 
 }  // namespace tembo

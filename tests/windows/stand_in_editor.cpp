@@ -1,8 +1,13 @@
 // A stand-in for the user's editor in the tests of tembo-edit on Windows:
-//   stand-in-editor [/unicode] FILE
+//   stand-in-editor [/unicode | /ctrl-c-ends MARKER | /ctrl-c-kept MARKER] FILE
 // makes operation 40's first key ^Q, as a person would in Notepad, and
 // ends with status 0; a text where it is ^Q already is left as it is.
 // With /unicode it saves as Notepad's "Unicode" does: UTF-16 with its mark.
+// A console editor and Ctrl-C, once MARKER is made to say it waits for one:
+// /ctrl-c-ends saves and is then ended by it as Windows ends a program
+// that leaves Ctrl-C to the system (Wine ends it with status 0 instead);
+// /ctrl-c-kept takes it as a key and saves after it.
+// Either ends with status 4 when none comes within a minute.
 #include <windows.h>
 
 #include <string>
@@ -26,12 +31,29 @@ std::string converted(const std::string& text, bool to_utf16) {
   return narrow.substr(0, count);
 }
 
-}  // namespace
+HANDLE ctrl_c_came = nullptr;
 
-int main(int argc, char** argv) {
-  const bool unicode = argc == 3 && std::string(argv[1]) == "/unicode";
-  if (argc != 2 && !unicode) return 2;
-  const char* path = argv[argc - 1];
+BOOL WINAPI take_as_a_key(DWORD event) {
+  if (event != CTRL_C_EVENT) return FALSE;
+  SetEvent(ctrl_c_came);
+  return TRUE;
+}
+
+BOOL WINAPI end_as_windows_does(DWORD event) {
+  if (event != CTRL_C_EVENT) return FALSE;
+  ExitProcess(0xC000013A);  // STATUS_CONTROL_C_EXIT
+}
+
+bool make_marker(const char* path) {
+  const HANDLE marker = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (marker == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(marker);
+  return true;
+}
+
+// Operation 40's first key made ^Q in the text at `path`: 0, or the
+// status that says why not.
+int edit(const char* path, bool unicode) {
   const HANDLE in = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (in == INVALID_HANDLE_VALUE) return 1;
@@ -53,4 +75,28 @@ int main(int argc, char** argv) {
                        count == text.size();
   CloseHandle(out);
   return written ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 2 ? argv[1] : "";
+  if (!(argc == 2 || (argc == 3 && mode == "/unicode") ||
+        (argc == 4 && (mode == "/ctrl-c-ends" || mode == "/ctrl-c-kept")))) {
+    return 2;
+  }
+  const char* path = argv[argc - 1];
+  if (mode == "/ctrl-c-ends") {
+    const int status = edit(path, false);
+    if (status != 0 || !SetConsoleCtrlHandler(end_as_windows_does, TRUE) || !make_marker(argv[2])) return 1;
+    Sleep(60000);
+    return 4;
+  }
+  if (mode == "/ctrl-c-kept") {
+    ctrl_c_came = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!SetConsoleCtrlHandler(take_as_a_key, TRUE) || !make_marker(argv[2])) return 1;
+    if (WaitForSingleObject(ctrl_c_came, 60000) != WAIT_OBJECT_0) return 4;
+    return edit(path, false);
+  }
+  return edit(path, mode == "/unicode");
 }
