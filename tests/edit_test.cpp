@@ -783,21 +783,21 @@ TEST(WindowsEdit, BlanksInPathsAndShortNames) {
   EXPECT_NE(read_file(scratch.path() + "/Sample Long Name.DEF").find(cp932(" 40:\t^Q\t\t[BS]")), std::string::npos);
 }
 
-// Ctrl-C while a console editor runs reaches every program on the console:
-// it is the editor's. One that takes it as a key goes on, and what it saves
-// is applied; one that it ends is the user's interrupt: nothing applied,
-// the text kept. Wine passes a SIGINT to a program as Ctrl-C; where the
-// editor ends, only it gets one, since Wine may fail a program that ends
-// while it starts the thread for a Ctrl-C (status 1, "wine client error").
-TEST(WindowsEdit, CtrlCWhileTheEditorRunsIsTheEditors) {
+// Ctrl-C while the editor runs, on Windows: the user's, to end tembo-edit
+// once the editor has closed, nothing applied and the text kept. Pressed
+// in the console, it reaches every program there; an editor may take it
+// as a key and go on (tembo-edit sees it), or be ended by it (its status
+// tells, whether or not tembo-edit sees it). Wine passes a SIGINT to a
+// program as Ctrl-C; where the editor ends, only it gets one, since Wine
+// may fail a program that ends while it starts the thread for a Ctrl-C
+// (status 1, "wine client error").
+TEST(WindowsEdit, CtrlCWhileTheEditorRunsEndsTheRunOnceItHasClosed) {
   const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
   const char* wrapper = std::getenv("TEMBO_WRAPPER");
   if (!windows_host() || !(editor && *editor) || !wrapper || std::string(wrapper) != "wine") {
     GTEST_SKIP() << "the Windows build under Wine with a stand-in editor program (TEMBO_EDITOR_BINARY)";
   }
   constexpr int STATUS_CONTROL_C_EXIT = 0xC000013A & 0xFF;  // as Wine reports it
-  std::string changed = SAMPLE;
-  changed.replace(changed.find(cp932("キー=")) + 5, 4, "1011");
   // Ctrl-C to the programs of the run's process group other than
   // tembo-edit: the editor.
   const auto interrupt_editor_only = [](pid_t group) {
@@ -813,31 +813,28 @@ TEST(WindowsEdit, CtrlCWhileTheEditorRunsIsTheEditors) {
     }
   };
   const struct {
-    bool ends;            // the editor, by the Ctrl-C
+    const char* name;
+    const char* mode;     // of the stand-in editor
     bool to_editor_only;  // else to the whole process group, as a console sends it
-  } cases[] = {{false, false}, {true, true}};
-  for (const auto [ends, to_editor_only] : cases) {
-    SCOPED_TRACE(std::string(ends ? "the editor ends" : "the editor goes on") +
-                 (to_editor_only ? ", Ctrl-C to the editor only" : ""));
+  } cases[] = {
+      {"the editor takes it as a key, goes on and saves", "/ctrl-c-kept", false},
+      {"the editor, which saved, is ended by it", "/ctrl-c-ends", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     ScratchDirectory scratch;
     scratch.write("MYKEYS.SET", SAMPLE);
     const std::string marker = scratch.path() + "/waits";
     StartedRun run = start_tembo_edit(
         {"-y", "MYKEYS.SET"}, scratch.path(),
-        {.environment = {"EDITOR=" + host_spelling(editor) + (ends ? " /ctrl-c-ends " : " /ctrl-c-kept ") +
-                         host_spelling(marker)},
+        {.environment = {"EDITOR=" + host_spelling(editor) + " " + c.mode + " " + host_spelling(marker)},
          .default_interrupts = true});
     const bool waits = wait_until([&] { return std::filesystem::exists(marker); });
-    if (waits && to_editor_only) interrupt_editor_only(run.pid);
-    if (waits && !to_editor_only) kill(-run.pid, SIGINT);
+    if (waits && c.to_editor_only) interrupt_editor_only(run.pid);
+    if (waits && !c.to_editor_only) kill(-run.pid, SIGINT);
     const Result result = finish_run(run);
     ASSERT_TRUE(waits);
-    if (!ends) {
-      EXPECT_EQ(result.status, 0) << utf8(result.error);
-      EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), changed);
-      continue;
-    }
-    EXPECT_EQ(result.status, STATUS_CONTROL_C_EXIT);
+    EXPECT_EQ(result.status, STATUS_CONTROL_C_EXIT) << utf8(result.error);
     const std::string interrupted = out("\n中断しました。設定ファイルは変更していません。編集したテキストは ");
     ASSERT_EQ(result.error.compare(0, interrupted.size(), interrupted), 0) << utf8(result.error);
     EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), SAMPLE);

@@ -14,7 +14,7 @@ namespace tembo {
 
 namespace {
 
-bool ended_by_ctrl_c = false;
+bool interrupted_while_editing = false;
 
 // A command line for CreateProcessA: each word quoted as the C runtime
 // reads it back.
@@ -46,8 +46,11 @@ int run_command_line(std::string command_line, HANDLE output, HANDLE error, bool
     startup.hStdOutput = output;
     startup.hStdError = error;
   }
-  // Ctrl-C reaches the child, which shares the console: it is the child's
-  // from before it starts, and its status then tells what it did.
+  // Ctrl-C reaches the child, which shares the console, from before it
+  // starts: the program ends as interrupted once the child has ended, as
+  // it does when Ctrl-C or Ctrl-Break ended the child. (A console editor
+  // that reads Ctrl-C as a key makes no interrupt of it; one pressed in
+  // the console while Notepad is open is the user's.)
   if (pass_interrupts) leave_interrupts_to_child(true);
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
@@ -56,11 +59,10 @@ int run_command_line(std::string command_line, HANDLE output, HANDLE error, bool
     return -1;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
-  if (pass_interrupts) leave_interrupts_to_child(false);
+  const bool asked = pass_interrupts && leave_interrupts_to_child(false);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
-  // Ctrl-C or Ctrl-Break ended it: the user's interrupt.
-  if (pass_interrupts && code == STATUS_INTERRUPTED) ended_by_ctrl_c = true;
+  if (asked || (pass_interrupts && code == STATUS_INTERRUPTED)) interrupted_while_editing = true;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return static_cast<int>(code);
@@ -96,8 +98,6 @@ std::string shell_word(const std::string& path) {
   return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
 }
 
-// Any other console event during the editor ends this program by its own
-// handler.
-int end_asked_while_editing() { return ended_by_ctrl_c ? SIGINT : 0; }
+int end_asked_while_editing() { return interrupted_while_editing ? SIGINT : 0; }
 
 }  // namespace tembo

@@ -47,8 +47,9 @@ inline bool exists(const std::string& path) {
 constexpr DWORD STATUS_INTERRUPTED = 0xC000013A;
 
 // While a child runs (true) and after (false): the console's interrupts
-// are the child's meanwhile, which shares the console.
-void leave_interrupts_to_child(bool child);
+// are the child's meanwhile, which shares the console, and end this
+// program only once the child has ended. After (false): true when one came.
+bool leave_interrupts_to_child(bool child);
 
 using CreateFileFunction = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 

@@ -20,17 +20,20 @@ namespace {
 // they are ignored. One that ends the program holds the lock to the end,
 // so that the main thread, at its next file made, its deferral or its own
 // end, waits for it: nothing is made once the files are removed, and no
-// other message or status takes the interrupt's place.
-enum class Interrupts { END_THE_RUN, ENDING, WAIT };
+// other message or status takes the interrupt's place. While a child runs
+// one is noted, to end the program once the child has ended.
+enum class Interrupts { END_THE_RUN, ENDING, CHILD, WAIT };
 CRITICAL_SECTION interrupt_lock;
 Interrupts interrupts = Interrupts::END_THE_RUN;
 std::string interrupt_message;
 bool guarded = false;
+bool asked_while_child = false;
 
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   EnterCriticalSection(&interrupt_lock);
   if (interrupts != Interrupts::END_THE_RUN) {
+    if (interrupts == Interrupts::CHILD) asked_while_child = true;
     LeaveCriticalSection(&interrupt_lock);
     return TRUE;
   }
@@ -49,17 +52,19 @@ void guard_interrupts(const Message& message) {
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
-void leave_interrupts_to_child(bool child) {
-  if (!guarded) return;
-  static Interrupts before = Interrupts::END_THE_RUN;
+bool leave_interrupts_to_child(bool child) {
+  if (!guarded) return false;
+  bool asked = false;
   EnterCriticalSection(&interrupt_lock);
   if (child) {
-    before = interrupts;
-    if (interrupts == Interrupts::END_THE_RUN) interrupts = Interrupts::WAIT;
-  } else if (interrupts == Interrupts::WAIT) {
-    interrupts = before;
+    asked_while_child = false;
+    if (interrupts == Interrupts::END_THE_RUN) interrupts = Interrupts::CHILD;
+  } else if (interrupts == Interrupts::CHILD) {
+    interrupts = Interrupts::END_THE_RUN;
+    asked = asked_while_child;
   }
   LeaveCriticalSection(&interrupt_lock);
+  return asked;
 }
 
 // The console's thread waits to enter while the main thread holds it.

@@ -5,8 +5,9 @@
 // With /unicode it saves as Notepad's "Unicode" does: UTF-16 with its mark.
 // A console editor and Ctrl-C, once MARKER is made to say it waits for one:
 // /ctrl-c-ends saves and is then ended by it as Windows ends a program
-// that leaves Ctrl-C to the system (Wine ends it with status 0 instead);
-// /ctrl-c-kept takes it as a key and saves after it.
+// that leaves Ctrl-C to the system (Wine ends such a program with status 0
+// instead); /ctrl-c-kept takes it as a key, and saves half a second after
+// it, as a person goes on typing.
 // Either ends with status 4 when none comes within a minute.
 #include <windows.h>
 
@@ -37,11 +38,6 @@ BOOL WINAPI take_as_a_key(DWORD event) {
   if (event != CTRL_C_EVENT) return FALSE;
   SetEvent(ctrl_c_came);
   return TRUE;
-}
-
-BOOL WINAPI end_as_windows_does(DWORD event) {
-  if (event != CTRL_C_EVENT) return FALSE;
-  ExitProcess(0xC000013A);  // STATUS_CONTROL_C_EXIT
 }
 
 bool make_marker(const char* path) {
@@ -86,16 +82,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* path = argv[argc - 1];
-  if (mode == "/ctrl-c-ends") {
-    const int status = edit(path, false);
-    if (status != 0 || !SetConsoleCtrlHandler(end_as_windows_does, TRUE) || !make_marker(argv[2])) return 1;
-    Sleep(60000);
-    return 4;
-  }
-  if (mode == "/ctrl-c-kept") {
+  if (mode == "/ctrl-c-ends" || mode == "/ctrl-c-kept") {
+    const bool ends = mode == "/ctrl-c-ends";
+    if (ends && edit(path, false) != 0) return 1;
     ctrl_c_came = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!SetConsoleCtrlHandler(take_as_a_key, TRUE) || !make_marker(argv[2])) return 1;
     if (WaitForSingleObject(ctrl_c_came, 60000) != WAIT_OBJECT_0) return 4;
+    // From the main thread, once the console's thread is done: Wine may fail
+    // a program that ends from that thread.
+    Sleep(ends ? 100 : 500);
+    if (ends) ExitProcess(0xC000013A);  // STATUS_CONTROL_C_EXIT
     return edit(path, false);
   }
   return edit(path, mode == "/unicode");
