@@ -697,7 +697,9 @@ TEST_F(ApplySafety, InterruptsThatTheRunDoesNotObey) {
 // console's handler removes the copy, still open, and the run ends as
 // interrupted. Wine passes a SIGINT to a program as Ctrl-C; the run is held
 // in the flush under strace.
-TEST_F(ApplySafety, CtrlCOnWindowsLeavesNoCopyBehind) {
+class WindowsInterrupt : public ApplySafety {};
+
+TEST_F(WindowsInterrupt, CtrlCLeavesNoCopyBehind) {
   const char* wrapper = std::getenv("TEMBO_WRAPPER");
   if (!windows_host() || !wrapper || std::string(wrapper) != "wine") GTEST_SKIP() << "the Windows build under Wine";
   if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
