@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -45,6 +47,14 @@ class Edit : public ::testing::Test {
   }
   std::string file(const std::string& name) const { return read_file(scratch.path() + "/" + name); }
   bool private_files_gone() const { return std::filesystem::is_empty(scratch.path() + "/tmp"); }
+  // The names in the scratch directory's `folder`, and in its folders.
+  std::string left_in(const std::string& folder) const {
+    std::string names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path() + "/" + folder)) {
+      names += entry.path().lexically_relative(scratch.path()).string() + " ";
+    }
+    return names;
+  }
   // The sample's key line with operation 40's first key (position 0) as `digits`.
   static std::string with_first_key_of_40(const std::string& digits) {
     std::string bytes = SAMPLE;
@@ -616,6 +626,48 @@ TEST_F(Edit, TerminationAsTheEditorEndsIsNotLost) {
     EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
     EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
     EXPECT_FALSE(private_files_gone());  // what was typed is kept
+  }
+}
+
+// A SIGTERM at any moment of a run that changes nothing ends it whole:
+// as interrupted, with that message alone, or as the run ends, with its
+// own alone. The handler removes the private directory while the program
+// may be anywhere (in malloc, say); a text that a message names is there,
+// and no other is left. Many runs, each sent the signal a little later.
+TEST_F(Edit, TerminationAtAnyMomentEndsWhole) {
+  if (std::getenv("TEMBO_WRAPPER")) GTEST_SKIP() << "many short runs, timed as the program runs alone";
+  const std::string unchanged =
+      out("\n" + own_name(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n");
+  const std::string interrupted = out("\n中断しました。設定ファイルは変更していません。");
+  const std::string kept_at = out("編集したテキストは ");
+  for (int run_number = 0; run_number < 300; ++run_number) {
+    SCOPED_TRACE("SIGTERM after " + std::to_string(run_number * 20) + " microseconds");
+    StartedRun run = start_tembo_edit(
+        {"-y", "MYKEYS.SET"}, scratch.path(),
+        {.environment = {"EDITOR=true", "TMPDIR=" + scratch.path() + "/tmp"}, .default_interrupts = true});
+    std::this_thread::sleep_for(std::chrono::microseconds(run_number * 20));
+    kill(run.pid, SIGTERM);
+    const Result result = finish_run(run);
+    if (result.status == 0) {
+      ASSERT_EQ(result.error, unchanged);
+      ASSERT_TRUE(private_files_gone());
+      continue;
+    }
+    ASSERT_EQ(result.status, 1000 + SIGTERM) << utf8(result.error);
+    // Before the guard is set, SIGTERM ends the program as it does any.
+    if (result.error.empty()) continue;
+    ASSERT_EQ(result.error.compare(0, interrupted.size(), interrupted), 0) << utf8(result.error);
+    const std::size_t named = result.error.find(kept_at);
+    if (named == std::string::npos) {
+      ASSERT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
+      ASSERT_TRUE(private_files_gone()) << left_in("tmp");
+      continue;
+    }
+    const std::size_t start = named + kept_at.size();
+    const std::string text = result.error.substr(start, result.error.find(out(" にあります"), start) - start);
+    ASSERT_TRUE(std::filesystem::is_regular_file(text)) << utf8(result.error);
+    std::filesystem::remove_all(std::filesystem::path(text).parent_path());
+    ASSERT_TRUE(private_files_gone()) << utf8(result.error);
   }
 }
 

@@ -87,9 +87,13 @@ struct PrivateFiles {
 
 PrivateFiles private_files(const ResolvedPath& settings) {
   PrivateFiles files;
-  if (!make_private_directory(files.directory)) end_unchanged("一時ファイルを作成できません。");
-  // Until the editor opens, the directory holds nothing of the user's.
-  remove_at_exit(files.directory);
+  // Until the editor opens, the directory holds nothing of the user's: it
+  // is listed for removal as it is made, an interrupt waiting meanwhile.
+  hold_interrupts();
+  const bool made = make_private_directory(files.directory);
+  if (made) remove_at_exit(files.directory);
+  release_interrupts();
+  if (!made) end_unchanged("一時ファイルを作成できません。");
   const std::string path = long_name_path(settings.host);
   const std::size_t start = last_component_start(path);
   const std::string stem = path.substr(start, path.size() - start - path_extension(path).size());
@@ -100,7 +104,12 @@ PrivateFiles private_files(const ResolvedPath& settings) {
 }
 
 // An end that the user chose: the private directory goes, with all in it.
-void remove_private_files(const PrivateFiles& files) { remove_path_now(files.directory.c_str()); }
+// The run's end is decided once they go: an interrupt then waits, and is
+// dropped, so that no message names a text that is gone.
+void remove_private_files(const PrivateFiles& files) {
+  defer_interrupts();
+  remove_path_now(files.directory.c_str());
+}
 
 // How the user takes a kept text up again: while the settings file is as
 // it was when the text was given; once it has changed, the text's other
@@ -115,12 +124,16 @@ Message resume_command(const ResolvedPath& settings, const PrivateFiles& files, 
 }
 
 // From the editor's start on, any end but the user's own keeps the private
-// directory with everything in it, and says where.
+// directory with everything in it, and says where: both at once for an
+// interrupt.
 void keep_on_any_other_end(const ResolvedPath& settings, const PrivateFiles& files) {
+  const Message message = dos_message("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "編集したテキストは " +
+                                      user_text(shown_name(files.text)) + " にあります。" +
+                                      resume_command(settings, files, files.text));
+  hold_interrupts();
   keep_at_exit(files.directory);
-  guard_interrupts(dos_message("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "編集したテキストは " +
-                               user_text(shown_name(files.text)) + " にあります。" +
-                               resume_command(settings, files, files.text)));
+  guard_interrupts(message);
+  release_interrupts();
 }
 
 // Keeps the edited text beside the settings file, under a name that is

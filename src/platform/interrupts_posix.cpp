@@ -40,19 +40,23 @@ void guard_interrupts(const Message& message) {
   // Converted on its own, so that the terminal's state is not touched.
   std::string shown;
   if (!(converts_for_screen(Stream::STANDARD_ERROR) && message_in_utf8(message, shown))) shown = message.bytes();
-  interrupt_message_size = std::min(shown.size(), sizeof interrupt_message);
-  std::memcpy(interrupt_message, shown.data(), interrupt_message_size);
   struct sigaction action {};
   action.sa_handler = on_interrupt;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int number : INTERRUPTS) sigaddset(&action.sa_mask, number);
+  // Called again, it changes the message: never half of it for a handler.
+  sigset_t mask_before;
+  sigprocmask(SIG_BLOCK, &action.sa_mask, &mask_before);
+  interrupt_message_size = std::min(shown.size(), sizeof interrupt_message);
+  std::memcpy(interrupt_message, shown.data(), interrupt_message_size);
   for (int number : INTERRUPTS) {
     // An interrupt ignored by whoever started the program stays ignored.
     struct sigaction before;
     if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     sigaction(number, &action, nullptr);
   }
+  sigprocmask(SIG_SETMASK, &mask_before, nullptr);
 }
 
 namespace {

@@ -45,11 +45,16 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
+// Called again, it changes the message.
 void guard_interrupts(const Message& message) {
+  if (!guarded) {
+    InitializeCriticalSection(&interrupt_lock);
+    guarded = true;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+  }
+  EnterCriticalSection(&interrupt_lock);
   interrupt_message = message.bytes();
-  InitializeCriticalSection(&interrupt_lock);
-  guarded = true;
-  SetConsoleCtrlHandler(on_console_event, TRUE);
+  LeaveCriticalSection(&interrupt_lock);
 }
 
 bool leave_interrupts_to_child(bool child) {
