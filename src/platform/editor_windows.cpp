@@ -94,8 +94,11 @@ bool make_private_directory(std::string& path) {
   return true;
 }
 
+// Quoted where the command prompt would split or change it: a blank and
+// the characters that cmd /? lists as needing quotes. (A % is expanded
+// even within quotes, and the prompt has no way out of that.)
 std::string shell_word(const std::string& path) {
-  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+  return path.find_first_of(" &()[]{}^=;!'+,`~") == std::string::npos ? path : "\"" + path + "\"";
 }
 
 int end_asked_while_editing() { return interrupted_while_editing ? SIGINT : 0; }

@@ -1,6 +1,7 @@
 // The replacement for Windows 95, 98 and Me, which have no ReplaceFile: run
 // here on any Windows, failures made by a move that fails on purpose.
 #include "platform/host_windows.h"
+#include "platform/editor.h"
 #include "platform/files.h"
 #include "platform/file_copy.h"
 #include "platform/leftovers.h"
@@ -237,6 +238,30 @@ TEST(Roots, DoubleByteNamesInSharesKeepTheirSecondBytes) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.path.substr(0, root_length(c.path)), c.root) << c.path;
   }
+}
+
+}  // namespace
+}  // namespace tembo
+
+namespace tembo {
+namespace {
+
+// The command that takes a kept text up again is typed or pasted at the
+// command prompt: a name that cmd would split or change is quoted.
+TEST(ShellWord, QuotesWhatTheCommandPromptWouldSplit) {
+  const struct {
+    const char* path;
+    const char* word;
+  } cases[] = {
+      {"C:\\KEYS\\MYKEYS.SET", "C:\\KEYS\\MYKEYS.SET"},
+      {"C:\\My Keys\\MYKEYS.SET", "\"C:\\My Keys\\MYKEYS.SET\""},
+      {"C:\\KEYS\\K&R.SET", "\"C:\\KEYS\\K&R.SET\""},
+      {"C:\\KEYS\\(1).SET", "\"C:\\KEYS\\(1).SET\""},
+      {"C:\\KEYS\\A^B.SET", "\"C:\\KEYS\\A^B.SET\""},
+      {"C:\\KEYS\\A,B;C=D.SET", "\"C:\\KEYS\\A,B;C=D.SET\""},
+      {"C:\\表\\MYKEYS.SET", "C:\\表\\MYKEYS.SET"},  // 表's second byte is a backslash
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell_word(c.path), c.word) << c.path;
 }
 
 }  // namespace
