@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/host_windows.h"
+#include "platform/path.h"
 
 namespace tembo {
 
@@ -95,10 +96,15 @@ bool make_private_directory(std::string& path) {
 }
 
 // Quoted where the command prompt would split or change it: a blank and
-// the characters that cmd /? lists as needing quotes. (A % is expanded
-// even within quotes, and the prompt has no way out of that.)
+// the characters that cmd /? lists as needing quotes, but not the second
+// byte of a double-byte character (ー is 0x81 0x5B). (A % is expanded even
+// within quotes, and the prompt has no way out of that.)
 std::string shell_word(const std::string& path) {
-  return path.find_first_of(" &()[]{}^=;!'+,`~") == std::string::npos ? path : "\"" + path + "\"";
+  constexpr std::string_view SPECIAL = " &()[]{}^=;!'+,`~";
+  for (std::size_t at = 0; at < path.size(); at += is_double_byte_at(path, at) ? 2 : 1) {
+    if (SPECIAL.find(path[at]) != std::string_view::npos) return "\"" + path + "\"";
+  }
+  return path;
 }
 
 int end_asked_while_editing() { return interrupted_while_editing ? SIGINT : 0; }

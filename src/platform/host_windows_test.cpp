@@ -259,7 +259,9 @@ TEST(ShellWord, QuotesWhatTheCommandPromptWouldSplit) {
       {"C:\\KEYS\\(1).SET", "\"C:\\KEYS\\(1).SET\""},
       {"C:\\KEYS\\A^B.SET", "\"C:\\KEYS\\A^B.SET\""},
       {"C:\\KEYS\\A,B;C=D.SET", "\"C:\\KEYS\\A,B;C=D.SET\""},
-      {"C:\\表\\MYKEYS.SET", "C:\\表\\MYKEYS.SET"},  // 表's second byte is a backslash
+      {"C:\\表\\MYKEYS.SET", "C:\\表\\MYKEYS.SET"},      // 表's second byte is a backslash,
+      {"C:\\KEYS\\キー設定.SET", "C:\\KEYS\\キー設定.SET"},  // ー's a [
+      {"C:\\KEYS\\キー 設定.SET", "\"C:\\KEYS\\キー 設定.SET\""},
   };
   for (const auto& c : cases) EXPECT_EQ(shell_word(c.path), c.word) << c.path;
 }
