@@ -344,6 +344,8 @@ std::string tembo_apply_program() {
   return program_command("TEMBO_APPLY_BINARY", TEMBO_APPLY_BINARY).back();
 }
 
+std::string tembo_edit_program() { return program_command("TEMBO_EDIT_BINARY", TEMBO_EDIT_BINARY).back(); }
+
 Result run_program(const std::vector<std::string>& command, const std::string& directory,
                    const RunOptions& options) {
   return run_once(command, directory, options);

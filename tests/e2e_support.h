@@ -98,6 +98,7 @@ Result run_tembo_apply(const std::vector<std::string>& arguments, const std::str
 // built ones.
 std::string tembo_program();
 std::string tembo_apply_program();
+std::string tembo_edit_program();
 
 // Runs `command` itself, with no wrapper, as the programs are run.
 Result run_program(const std::vector<std::string>& command, const std::string& directory,

@@ -267,6 +267,7 @@ TEST_F(Edit, TextRemovedByTheEditorIsSaidSo) {
       << utf8(result.error);
   EXPECT_EQ(result.error.find(out("残しました")), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
+  EXPECT_TRUE(private_files_gone()) << left_in("tmp");
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
 }
 
@@ -386,6 +387,34 @@ TEST_F(Edit, WhatWasTypedIsKeptWhenTheEditorOrTheRunFails) {
     EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 40:\t^Q\t\t[BS]")), std::string::npos);
     EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
   }
+}
+
+// An interrupt while the text is being kept beside the settings file (held
+// in its flush) waits: the run ends as it was ending, and the one text kept
+// is the one that its message names.
+TEST_F(Edit, InterruptWhileTheTextIsKeptWaits) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  StartedRun run = start_program(
+      {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_exit=1000000:when=1",
+       tembo_edit_program(), "-y", "MYKEYS.SET"},
+      scratch.path(),
+      {.environment = {"EDITOR=" + script("fails", TO_Q + " \"$f\"; exit 3"), "TMPDIR=" + scratch.path() + "/tmp",
+                       "ASAN_OPTIONS=detect_leaks=0"},
+       .default_interrupts = true});
+  pid_t program = 0;
+  const bool held = wait_until([&] { return std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"); }) &&
+                    (program = traced_process(run.pid)) > 0 &&
+                    wait_until([&] { return in_system_call(program, SYS_fsync); });
+  if (held) kill(program, SIGTERM);
+  const Result result = finish_run(run);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(result.status, 255) << utf8(result.error);
+  EXPECT_NE(result.error.find(out("編集したテキストは " + scratch.path() + "/MYKEYS.DEF に残しました。")),
+            std::string::npos)
+      << utf8(result.error);
+  EXPECT_EQ(result.error.find(out("中断しました")), std::string::npos) << utf8(result.error);
+  EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 40:\t^Q\t\t[BS]")), std::string::npos);
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
 }
 
 TEST_F(Edit, VisualComesBeforeEditor) {
@@ -663,6 +692,7 @@ TEST_F(Edit, TerminationAtAnyMomentEndsWhole) {
       ASSERT_TRUE(private_files_gone()) << left_in("tmp");
       continue;
     }
+    ASSERT_EQ(result.error.find(interrupted, 1), std::string::npos) << utf8(result.error);  // said once
     const std::size_t start = named + kept_at.size();
     const std::string text = result.error.substr(start, result.error.find(out(" にあります"), start) - start);
     ASSERT_TRUE(std::filesystem::is_regular_file(text)) << utf8(result.error);

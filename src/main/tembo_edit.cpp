@@ -137,8 +137,11 @@ void keep_on_any_other_end(const ResolvedPath& settings, const PrivateFiles& fil
 }
 
 // Keeps the edited text beside the settings file, under a name that is
-// free: MYKEYS.DEF, then MYKEYS.D01 to MYKEYS.D99.
+// free: MYKEYS.DEF, then MYKEYS.D01 to MYKEYS.D99. Keeping is the run's
+// end: an interrupt from here waits and is dropped, so that the one text
+// kept is the one that the end names.
 std::string keep_text(const ResolvedPath& settings, const std::string& text) {
+  defer_interrupts();
   for (int number = 0; number < 100; ++number) {
     char extension[8];
     std::snprintf(extension, sizeof extension, number == 0 ? ".DEF" : ".D%02d", number);
@@ -270,6 +273,7 @@ int run_tembo_edit(int argc, char** argv) {
     if (const int asked = end_asked_while_editing(); asked != 0) interrupt_now(asked);
     // An editor that removed the text leaves nothing to apply or keep.
     if (!is_readable_regular_file(files.text)) {
+      remove_private_files(files);
       end_program(unchanged_message("編集したテキスト " + user_text(shown_name(files.text)) + " がなくなりました。"),
                   STATUS_ERROR);
     }

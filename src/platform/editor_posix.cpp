@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tembo {
@@ -51,13 +52,16 @@ int run_and_wait(const std::vector<std::string>& argv, int output, int error, bo
   }
   const pid_t child = fork();
   if (child == 0) {
-    // As this program was started: a handler of its own is the default
-    // again in the program run, an ignored signal stays ignored.
+    // As this program was started: an ignored signal stays ignored, and a
+    // handler of its own is the default again, already before the program
+    // runs, so that the child never acts as this program.
     if (pass_interrupts) {
-      sigaction(SIGINT, &before_int, nullptr);
-      sigaction(SIGQUIT, &before_quit, nullptr);
-      sigaction(SIGTERM, &before_term, nullptr);
-      sigaction(SIGHUP, &before_hup, nullptr);
+      for (const auto& [number, before] : {std::pair{SIGINT, &before_int}, std::pair{SIGQUIT, &before_quit},
+                                           std::pair{SIGTERM, &before_term}, std::pair{SIGHUP, &before_hup}}) {
+        struct sigaction as_started = *before;
+        if (as_started.sa_handler != SIG_IGN) as_started.sa_handler = SIG_DFL;
+        sigaction(number, &as_started, nullptr);
+      }
     }
     if (output >= 0) dup2(output, STDOUT_FILENO);
     if (error >= 0) dup2(error, STDERR_FILENO);
