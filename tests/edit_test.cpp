@@ -24,6 +24,14 @@ namespace {
 
 const std::string SAMPLE = read_file(source_file("examples/MYKEYS.SET"));
 
+// The sample's key line with operation 40's first key (position 0) as `digits`.
+std::string with_first_key_of_40(const std::string& digits) {
+  std::string bytes = SAMPLE;
+  const std::size_t at = bytes.find(cp932("キー=")) + 5;
+  bytes.replace(at, 4, digits);
+  return bytes;
+}
+
 class Edit : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,13 +62,6 @@ class Edit : public ::testing::Test {
       names += entry.path().lexically_relative(scratch.path()).string() + " ";
     }
     return names;
-  }
-  // The sample's key line with operation 40's first key (position 0) as `digits`.
-  static std::string with_first_key_of_40(const std::string& digits) {
-    std::string bytes = SAMPLE;
-    const std::size_t at = bytes.find(cp932("キー=")) + 5;
-    bytes.replace(at, 4, digits);
-    return bytes;
   }
   ScratchDirectory scratch;
 };
@@ -401,13 +402,11 @@ TEST_F(Edit, InterruptWhileTheTextIsKeptWaits) {
       {.environment = {"EDITOR=" + script("fails", TO_Q + " \"$f\"; exit 3"), "TMPDIR=" + scratch.path() + "/tmp",
                        "ASAN_OPTIONS=detect_leaks=0"},
        .default_interrupts = true});
-  pid_t program = 0;
-  const bool held = wait_until([&] { return std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"); }) &&
-                    (program = traced_process(run.pid)) > 0 &&
-                    wait_until([&] { return in_system_call(program, SYS_fsync); });
-  if (held) kill(program, SIGTERM);
+  const pid_t program = held_process(
+      run, [&] { return std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"); }, SYS_fsync);
+  if (program > 0) kill(program, SIGTERM);
   const Result result = finish_run(run);
-  ASSERT_TRUE(held);
+  ASSERT_GT(program, 0);
   EXPECT_EQ(result.status, 255) << utf8(result.error);
   EXPECT_NE(result.error.find(out("編集したテキストは " + scratch.path() + "/MYKEYS.DEF に残しました。")),
             std::string::npos)
@@ -770,12 +769,21 @@ TEST_F(Edit, OperationNamedTwiceOpensTheEditorAgainAtTheFirstLine) {
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
 }
 
-// The Windows build starts %EDITOR% with CreateProcess and waits for it.
-TEST(WindowsEdit, AppliesWhatTheEditorProgramWrote) {
-  const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
-  if (!windows_host() || !(editor && *editor)) {
-    GTEST_SKIP() << "the Windows build with a stand-in editor program (TEMBO_EDITOR_BINARY)";
+// The Windows build with a stand-in for the user's editor.
+class WindowsEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("TEMBO_EDITOR_BINARY");
+    if (!windows_host() || !(binary && *binary)) {
+      GTEST_SKIP() << "the Windows build with a stand-in editor program (TEMBO_EDITOR_BINARY)";
+    }
+    editor = binary;
   }
+  std::string editor;  // the stand-in editor's path
+};
+
+// The Windows build starts %EDITOR% with CreateProcess and waits for it.
+TEST_F(WindowsEdit, AppliesWhatTheEditorProgramWrote) {
   ScratchDirectory scratch;
   scratch.write("MYKEYS.SET", SAMPLE);
   std::filesystem::create_directory(scratch.path() + "/tmp");
@@ -787,9 +795,7 @@ TEST(WindowsEdit, AppliesWhatTheEditorProgramWrote) {
     const Result result = run_tembo_edit(arguments, scratch.path(),
                                          {.environment = {"EDITOR=" + windows_editor}, .input = answers});
     EXPECT_EQ(result.status, 0) << utf8(result.error);
-    std::string expected = SAMPLE;
-    expected.replace(expected.find(cp932("キー=")) + 5, 4, "1011");
-    EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), expected);
+    EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), with_first_key_of_40("1011"));
     EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.BAK"), SAMPLE);
   }
 }
@@ -797,11 +803,7 @@ TEST(WindowsEdit, AppliesWhatTheEditorProgramWrote) {
 // Notepad's "Unicode" (UTF-16) is read as the same text; a text kept in it
 // is one that tembo-apply reads, and tembo-edit takes it up again. Named in
 // Japanese where Wine runs in a Japanese locale.
-TEST(WindowsEdit, TextSavedAsUnicodeIsReadKeptAndTakenUpAgain) {
-  const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
-  if (!windows_host() || !(editor && *editor)) {
-    GTEST_SKIP() << "the Windows build with a stand-in editor program (TEMBO_EDITOR_BINARY)";
-  }
+TEST_F(WindowsEdit, TextSavedAsUnicodeIsReadKeptAndTakenUpAgain) {
   const char* locale = std::getenv("TEMBO_JAPANESE_LOCPATH");
   const bool japanese = locale && *locale;
   std::vector<std::string> environment;
@@ -820,8 +822,7 @@ TEST(WindowsEdit, TextSavedAsUnicodeIsReadKeptAndTakenUpAgain) {
             std::string::npos)
       << utf8(kept.error);
   EXPECT_EQ(read_file(scratch.path() + "/" + stem + ".DEF").substr(0, 2), "\xFF\xFE");
-  std::string expected = SAMPLE;
-  expected.replace(expected.find(cp932("キー=")) + 5, 4, "1011");
+  const std::string expected = with_first_key_of_40("1011");
   const Result dry =
       run_tembo_apply({"-n", stem + ".SET", stem + ".DEF"}, scratch.path(), {.environment = environment});
   EXPECT_EQ(dry.status, 0) << utf8(dry.error);
@@ -838,11 +839,7 @@ TEST(WindowsEdit, TextSavedAsUnicodeIsReadKeptAndTakenUpAgain) {
 // the editor whole; a settings file named by its short name keeps the text
 // under its long name. (Wine takes TMP from its registry, not from the
 // environment, so the private folder's own path has no blank here.)
-TEST(WindowsEdit, BlanksInPathsAndShortNames) {
-  const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
-  if (!windows_host() || !(editor && *editor)) {
-    GTEST_SKIP() << "the Windows build with a stand-in editor program (TEMBO_EDITOR_BINARY)";
-  }
+TEST_F(WindowsEdit, BlanksInPathsAndShortNames) {
   ScratchDirectory scratch;
   scratch.write("Sample Long Name.SET", SAMPLE);
   std::filesystem::create_directories(scratch.path() + "/my editor");
@@ -873,12 +870,9 @@ TEST(WindowsEdit, BlanksInPathsAndShortNames) {
 // program as Ctrl-C; where the editor ends, only it gets one, since Wine
 // may fail a program that ends while it starts the thread for a Ctrl-C
 // (status 1, "wine client error").
-TEST(WindowsEdit, CtrlCWhileTheEditorRunsEndsTheRunOnceItHasClosed) {
-  const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
+TEST_F(WindowsEdit, CtrlCWhileTheEditorRunsEndsTheRunOnceItHasClosed) {
   const char* wrapper = std::getenv("TEMBO_WRAPPER");
-  if (!windows_host() || !(editor && *editor) || !wrapper || std::string(wrapper) != "wine") {
-    GTEST_SKIP() << "the Windows build under Wine with a stand-in editor program (TEMBO_EDITOR_BINARY)";
-  }
+  if (!wrapper || std::string(wrapper) != "wine") GTEST_SKIP() << "the Windows build under Wine";
   constexpr int STATUS_CONTROL_C_EXIT = 0xC000013A & 0xFF;  // as Wine reports it
   // Ctrl-C to the programs of the run's process group other than
   // tembo-edit: the editor.
@@ -932,12 +926,9 @@ TEST(WindowsEdit, CtrlCWhileTheEditorRunsEndsTheRunOnceItHasClosed) {
   }
 }
 
-TEST(WindowsEdit, NamesAHeldFileBeforeTheEditorOpens) {
-  const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
+TEST_F(WindowsEdit, NamesAHeldFileBeforeTheEditorOpens) {
   const char* holder = std::getenv("TEMBO_HOLD_BINARY");
-  if (!windows_host() || !(editor && *editor) || !(holder && *holder)) {
-    GTEST_SKIP() << "the Windows build, a stand-in editor and a program that holds a file";
-  }
+  if (!(holder && *holder)) GTEST_SKIP() << "a program that holds a file (TEMBO_HOLD_BINARY)";
   ScratchDirectory scratch;
   scratch.write("MYKEYS.SET", SAMPLE);
   scratch.write("MYKEYS.BAK", "an older backup");
