@@ -93,11 +93,9 @@ class ApplySafety : public ApplyCase {
     options.default_interrupts = !ignored;
     options.ignored_interrupts = ignored;
     StartedRun run = start_program(apply_under_strace(injection, {"MY.SET", "MY.DEF"}), scratch.path(), options);
-    pid_t program = 0;
-    const bool held = wait_until(there) && (program = traced_process(run.pid)) > 0 &&
-                      wait_until([&] { return in_system_call(program, call); });
-    if (held) kill(program, signal_number);
-    return {held, finish_run(run)};
+    const pid_t program = held_process(run, there, call);
+    if (program > 0) kill(program, signal_number);
+    return {program > 0, finish_run(run)};
   }
 
   // Finishes a started run of tembo-apply; a run that Wine failed to start
@@ -716,12 +714,10 @@ TEST_F(WindowsInterrupt, CtrlCLeavesNoCopyBehind) {
   StartedRun run = start_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=fsync:delay_exit=2000000:when=1",
                                   "wine", tembo_apply_program(), "MY.SET", "MY.DEF"},
                                  scratch.path(), {.default_interrupts = true});
-  pid_t program = 0;
-  const bool held = wait_until(copy_made) && (program = traced_process(run.pid)) > 0 &&
-                    wait_until([&] { return in_system_call(program, I386_FSYNC); });
-  if (held) kill(program, SIGINT);
+  const pid_t program = held_process(run, copy_made, I386_FSYNC);
+  if (program > 0) kill(program, SIGINT);
   const Result result = finish_run(run);
-  ASSERT_TRUE(held);
+  ASSERT_GT(program, 0);
   EXPECT_EQ(result.status, STATUS_CONTROL_C_EXIT);
   EXPECT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
   EXPECT_TRUE(file("MY.SET") == BEFORE);

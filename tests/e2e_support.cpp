@@ -385,6 +385,13 @@ int traced_process(int tracer) {
   return child;
 }
 
+int held_process(const StartedRun& tracer, const std::function<bool()>& there, long number) {
+  int program = 0;
+  const bool held = wait_until(there) && (program = traced_process(tracer.pid)) > 0 &&
+                    wait_until([&] { return in_system_call(program, number); });
+  return held ? program : 0;
+}
+
 StartedRun start_tembo_edit(const std::vector<std::string>& arguments,
                             const std::string& directory, const RunOptions& options) {
   std::vector<std::string> command = program_command("TEMBO_EDIT_BINARY", TEMBO_EDIT_BINARY);

@@ -146,6 +146,11 @@ bool in_system_call(int pid, long number);
 // before, strace has a short-lived child of its own. 0 when none came.
 int traced_process(int tracer);
 
+// The process that strace (the started run `tracer`) runs, once the test's
+// `there` holds and that process is in system call `number`, each waited
+// for as wait_until waits; 0 when it did not get there.
+int held_process(const StartedRun& tracer, const std::function<bool()>& there, long number);
+
 // Waits for a started run to end; what it did.
 Result finish_run(StartedRun& run);
 

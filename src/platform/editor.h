@@ -20,8 +20,8 @@ int run_editor(const std::string& editor, long long line, const std::string& fil
 // The signal that asked this program to end while the editor ran, passed
 // on to it (POSIX: SIGTERM, SIGHUP), or the Ctrl-C (SIGINT) that ended the
 // editor; on Windows SIGINT for any Ctrl-C, Ctrl-Break or console close
-// while the editor ran. 0 when none came. Whatever the editor did with it, the end was
-// not the user's answer.
+// while the editor ran. 0 when none came. Whatever the editor did with it,
+// the end was not the user's answer.
 int end_asked_while_editing();
 
 // A new directory that only this user may enter, for private files; false
