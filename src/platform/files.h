@@ -21,19 +21,15 @@ bool is_held_by_another_program(const std::string& host_path);
 // any other file, and on hosts without such links.
 bool symbolic_link_target(const std::string& host_path, std::string& target);
 
-// What tells one file from another, and a changed file from the same file
-// unchanged. POSIX: device and inode, size, the last write and the last
-// status change in nanoseconds, the count of names. Windows: volume serial
-// number and file index, size, the last write in 100 ns units, the count
-// of names.
+// What tells one file from another, its size and its count of names. POSIX:
+// device and inode. Windows: volume serial number and file index. Whether
+// a file changed meanwhile is told by its bytes, never by its clock, which
+// a FAT disk keeps to two seconds.
 struct FileStamp {
   std::uint64_t device = 0;
   std::uint64_t file = 0;
   std::int64_t size = -1;
-  std::int64_t written = 0;
-  std::int64_t changed = 0;
   std::uint32_t names = 0;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 inline bool same_file(const FileStamp& a, const FileStamp& b) {
   return a.device == b.device && a.file == b.file;

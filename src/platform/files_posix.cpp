@@ -28,14 +28,9 @@ bool is_held_by_another_program(const std::string&) { return false; }
 
 namespace {
 
-std::int64_t nanoseconds(const struct timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
 FileStamp stamp_of(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-          static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),
-          nanoseconds(status.st_ctim), static_cast<std::uint32_t>(status.st_nlink)};
+          static_cast<std::int64_t>(status.st_size), static_cast<std::uint32_t>(status.st_nlink)};
 }
 
 }  // namespace

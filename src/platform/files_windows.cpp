@@ -72,9 +72,7 @@ FileStamp stamp_of(const BY_HANDLE_FILE_INFORMATION& information) {
   return {information.dwVolumeSerialNumber,
           wide(information.nFileIndexHigh, information.nFileIndexLow),
           static_cast<std::int64_t>(wide(information.nFileSizeHigh, information.nFileSizeLow)),
-          static_cast<std::int64_t>(wide(information.ftLastWriteTime.dwHighDateTime,
-                                         information.ftLastWriteTime.dwLowDateTime)),
-          0, information.nNumberOfLinks};
+          information.nNumberOfLinks};
 }
 
 bool stamp_of_handle(HANDLE handle, FileStamp& stamp) {
