@@ -18,6 +18,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "apply_case.h"
@@ -694,7 +696,10 @@ TEST_F(ApplySafety, InterruptsThatTheRunDoesNotObey) {
 // Ctrl-C on Windows while the copy of the settings file is flushed: the
 // console's handler removes the copy, still open, and the run ends as
 // interrupted. Wine passes a SIGINT to a program as Ctrl-C; the run is held
-// in the flush under strace.
+// in the flush under strace, long enough for Wine to start the console's
+// thread on a busy machine (the run ends only when the hold does). Wine may
+// fail a program whose console thread ends it while the main thread is held
+// (status 1, "wine client error"): such a run is repeated.
 class WindowsInterrupt : public ApplySafety {};
 
 TEST_F(WindowsInterrupt, CtrlCLeavesNoCopyBehind) {
@@ -711,12 +716,19 @@ TEST_F(WindowsInterrupt, CtrlCLeavesNoCopyBehind) {
   };
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
   scratch.write("MY.SET", BEFORE);
-  StartedRun run = start_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=fsync:delay_exit=2000000:when=1",
-                                  "wine", tembo_apply_program(), "MY.SET", "MY.DEF"},
-                                 scratch.path(), {.default_interrupts = true});
-  const pid_t program = held_process(run, copy_made, I386_FSYNC);
-  if (program > 0) kill(program, SIGINT);
-  const Result result = finish_run(run);
+  const auto interrupted_in_the_flush = [&] {
+    StartedRun run = start_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=fsync:delay_exit=8000000:when=1",
+                                    "wine", tembo_apply_program(), "MY.SET", "MY.DEF"},
+                                   scratch.path(), {.default_interrupts = true});
+    const pid_t program = held_process(run, copy_made, I386_FSYNC);
+    if (program > 0) kill(program, SIGINT);
+    return std::pair{program, finish_run(run)};
+  };
+  auto [program, result] = interrupted_in_the_flush();
+  for (int repeat = 0; repeat < 3 && program > 0 && failed_by_wine(result); ++repeat) {
+    note_repeat_for_wine("tembo-apply interrupted in the flush");
+    std::tie(program, result) = interrupted_in_the_flush();
+  }
   ASSERT_GT(program, 0);
   EXPECT_EQ(result.status, STATUS_CONTROL_C_EXIT);
   EXPECT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));

@@ -293,26 +293,35 @@ Result run_once(const std::vector<std::string>& command, const std::string& dire
   return finish_once(run);
 }
 
-// Wine now and then fails to start a program: status 1 and not a byte of
-// output, which no run of ours gives (status 1 always comes with its
-// message). Only such a run is repeated, and each repeat is counted in the
-// file that TEMBO_WINE_RETRIES names.
 Result run_command(std::vector<std::string> command, const std::vector<std::string>& arguments,
                    const std::string& directory, const RunOptions& options) {
   command.insert(command.end(), arguments.begin(), arguments.end());
   Result result = run_once(command, directory, options);
-  for (int repeat = 0; repeat < 3 && windows_host() && result.status == 1 &&
-                       result.output.empty() && result.error.empty();
-       ++repeat) {
-    if (const char* log = std::getenv("TEMBO_WINE_RETRIES")) {
-      std::ofstream(log, std::ios::app) << command.back() << "\n";
-    }
+  for (int repeat = 0; repeat < 3 && failed_by_wine(result); ++repeat) {
+    note_repeat_for_wine(command.back());
     result = run_once(command, directory, options);
   }
   return result;
 }
 
 }  // namespace
+
+// Wine now and then fails to start a program: status 1 and not a byte of
+// output, which no run of ours gives (status 1 always comes with its
+// message). Or it fails one that ends while another of its threads talks
+// to Wine: status 1 and Wine's own "wine client error" after what the
+// program wrote.
+bool failed_by_wine(const Result& result) {
+  return windows_host() && result.status == 1 &&
+         ((result.output.empty() && result.error.empty()) ||
+          result.error.find("wine client error") != std::string::npos);
+}
+
+void note_repeat_for_wine(const std::string& what) {
+  if (const char* log = std::getenv("TEMBO_WINE_RETRIES")) {
+    std::ofstream(log, std::ios::app) << what << "\n";
+  }
+}
 
 Result run_tembo(const std::vector<std::string>& arguments, const std::string& directory,
                  const RunOptions& options) {

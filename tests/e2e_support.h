@@ -100,6 +100,12 @@ std::string tembo_program();
 std::string tembo_apply_program();
 std::string tembo_edit_program();
 
+// True when Wine, not the program, failed the run; such a run is repeated,
+// up to three times, and each repeat is noted by note_repeat_for_wine in
+// the file that TEMBO_WINE_RETRIES names.
+bool failed_by_wine(const Result& result);
+void note_repeat_for_wine(const std::string& what);
+
 // Runs `command` itself, with no wrapper, as the programs are run.
 Result run_program(const std::vector<std::string>& command, const std::string& directory,
                    const RunOptions& options = {});
