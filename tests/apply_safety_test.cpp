@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -941,6 +942,38 @@ TEST_F(ApplySafety, MissingSettingsFileIsLookedForAgainAfterTheLock) {
   const Result result = finish_apply(run, {"MY.SET", "MY.DEF"});
   ASSERT_TRUE(waits);
   EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_TRUE(file("MY.SET") == AFTER_40);
+}
+
+// The name may go at any moment while another run holds the lock, also
+// just after a run has found the file there: every run waits its turn and
+// finds the file at the end. Here the name comes and goes for a second.
+TEST_F(ApplySafety, SettingsFileWhoseNameComesAndGoesIsWaitedFor) {
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  scratch.write("MY.SET", BEFORE);
+  scratch.write("MY.LCK", "");
+  const std::string settings = scratch.path() + "/MY.SET";
+  const std::string away = scratch.path() + "/MY.AWAY";
+  std::atomic<bool> stop = false;
+  std::thread another_run([&] {
+    while (!stop) {
+      std::rename(settings.c_str(), away.c_str());
+      std::rename(away.c_str(), settings.c_str());
+    }
+    std::filesystem::remove(scratch.path() + "/MY.LCK");
+  });
+  std::vector<StartedRun> runs;
+  for (int run = 0; run < 8; ++run) {
+    runs.push_back(start_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  stop = true;
+  another_run.join();
+  for (StartedRun& run : runs) {
+    const Result result = finish_run(run);
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+  }
   EXPECT_TRUE(file("MY.SET") == AFTER_40);
 }
 

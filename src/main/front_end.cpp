@@ -85,7 +85,17 @@ CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std
   return line;
 }
 
-ResolvedPath resolve_existing_file(const char* argument, Showing showing, bool name_held) {
+namespace {
+
+// While another run replaces the settings file, it may have no name for a
+// moment (on Windows the replacement is two moves): it is looked at again
+// once that run has given up its lock.
+bool readable_after_other_runs(const std::string& host_path) {
+  wait_while_locked(host_path);
+  return is_readable_regular_file(host_path);
+}
+
+ResolvedPath resolve_file(const char* argument, Showing showing, bool name_held, bool settings) {
   std::optional<ResolvedPath> path = resolve_path(argument, showing);
   if (!path) {
     // Too long, or not a path the host can make: shown as typed.
@@ -94,20 +104,21 @@ ResolvedPath resolve_existing_file(const char* argument, Showing showing, bool n
   if (path->shown.find_first_of("*?") != std::string::npos) {
     end_program("\nワイルドカードは指定できません\n", STATUS_ERROR);
   }
-  if (!is_readable_regular_file(path->host)) {
+  if (!is_readable_regular_file(path->host) && !(settings && readable_after_other_runs(path->host))) {
     if (name_held && is_held_by_another_program(path->host)) end_program(held_message(path->shown), STATUS_ERROR);
     end_program("\n" + user_text(path->shown) + " は存在しません。\n", STATUS_ERROR);
   }
   return std::move(*path);
 }
 
+}  // namespace
+
+ResolvedPath resolve_existing_file(const char* argument, Showing showing, bool name_held) {
+  return resolve_file(argument, showing, name_held, false);
+}
+
 ResolvedPath resolve_settings_file(const char* argument) {
-  // While another run replaces the file, it may have no name for a moment.
-  if (std::optional<ResolvedPath> path = resolve_path(argument, Showing::OWN_NAMES);
-      path && !is_readable_regular_file(path->host)) {
-    wait_while_locked(path->host);
-  }
-  return resolve_existing_file(argument, Showing::OWN_NAMES, true);
+  return resolve_file(argument, Showing::OWN_NAMES, true, true);
 }
 
 }  // namespace tembo
