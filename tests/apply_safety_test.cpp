@@ -661,6 +661,32 @@ TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
   }
 }
 
+// A run that replaces nothing removes its lock as it ends. An interrupt
+// just then must not remove that name again: by then it may be the lock
+// of the run that came next. The run is held once its lock is gone.
+TEST_F(ApplySafety, InterruptAsTheLockGoesLeavesTheNextRunsLock) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  const std::string lock = scratch.path() + "/MY.LCK";
+  scratch.write("MY.SET", BEFORE);
+  scratch.write("MY.DEF", "40: ^H [BS]\r\n");  // the key it has
+  RunOptions options = UNDER_STRACE;
+  options.default_interrupts = true;
+  StartedRun run = start_program(apply_under_strace("unlink:delay_exit=1000000:when=1", {"MY.SET", "MY.DEF"}),
+                                 scratch.path(), options);
+  const pid_t program = held_process(run, [] { return true; }, SYS_unlink);
+  const bool gone = program > 0 && wait_until([&] { return !std::filesystem::exists(lock); });
+  if (gone) {
+    scratch.write("MY.LCK", "the next run's");
+    kill(program, SIGTERM);
+  }
+  const Result result = finish_run(run);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(result.status, 1000 + SIGTERM);
+  EXPECT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
+  EXPECT_EQ(read_file(lock), "the next run's");
+  EXPECT_TRUE(file("MY.SET") == BEFORE);
+}
+
 // What the run does not obey: an interrupt that whoever started it ignores
 // (nohup), and one that comes once the last check is made, which waits and
 // is dropped: the replacement goes through.

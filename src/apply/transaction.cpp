@@ -45,7 +45,11 @@ class RunFiles {
   RunFiles() = default;
   RunFiles(const RunFiles&) = delete;
   RunFiles& operator=(const RunFiles&) = delete;
+  // Unlisted once removed, with interrupts held: an interrupt between
+  // the two would remove the name again, by then perhaps another run's
+  // lock.
   ~RunFiles() {
+    const InterruptsHeld held;
     for (auto at = made_.rbegin(); at != made_.rend(); ++at) {
       remove_file(*at);
       keep_at_exit(*at);
