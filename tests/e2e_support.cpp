@@ -201,6 +201,7 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
       struct termios raw;
       if (shown < 0 || tcgetattr(shown, &raw) != 0) _exit(124);
       cfmakeraw(&raw);
+      if (options.terminal_interrupts) raw.c_lflag |= ISIG;
       tcsetattr(shown, TCSANOW, &raw);
       dup2(shown, STDOUT_FILENO);
       dup2(shown, STDERR_FILENO);

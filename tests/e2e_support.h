@@ -61,6 +61,9 @@ struct RunOptions {
   // Standard output and standard error on one pseudo-terminal (raw: no
   // byte changed on the way); what it showed comes back as `output`.
   bool terminal = false;
+  // On that terminal, a Ctrl-C ("\x03" written to it) interrupts the run's
+  // process group, as a terminal's driver does.
+  bool terminal_interrupts = false;
   std::vector<std::string> environment = {};  // "NAME=value", set in the child
   std::string input = {};  // standard input's bytes (else /dev/null)
   // Else standard input the FIFO at this path, opened to read and write (so

@@ -416,6 +416,29 @@ TEST_F(Edit, InterruptWhileTheTextIsKeptWaits) {
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
 }
 
+// An end asked just as the editor starts (tembo-edit held as its fork
+// returns) reaches the editor, which would otherwise run on to its end.
+TEST_F(Edit, TerminationAsTheEditorStartsEndsIt) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  StartedRun run = start_program(
+      {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=clone", "-e", "inject=clone:delay_exit=1000000:when=1",
+       tembo_edit_program(), "-y", "MYKEYS.SET"},
+      scratch.path(),
+      {.environment = {"EDITOR=" + script("long", "exec sleep 60"), "TMPDIR=" + scratch.path() + "/tmp",
+                       "ASAN_OPTIONS=detect_leaks=0"},
+       .default_interrupts = true});
+  const std::string tmp = scratch.path() + "/tmp";
+  const auto private_directory_made = [&] { return std::filesystem::exists(tmp) && !std::filesystem::is_empty(tmp); };
+  const pid_t program = held_process(run, private_directory_made, SYS_clone);
+  if (program > 0) kill(program, SIGTERM);
+  const Result result = finish_run(run, std::chrono::seconds(20));
+  ASSERT_GT(program, 0) << utf8(result.error);
+  EXPECT_EQ(result.status, 1000 + SIGTERM) << utf8(result.error);
+  EXPECT_NE(result.error.find(out("\n中断しました。設定ファイルは変更していません。編集したテキストは ")), std::string::npos)
+      << utf8(result.error);
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+}
+
 TEST_F(Edit, VisualComesBeforeEditor) {
   const Result result = edit({"-y", "MYKEYS.SET"}, "false", "", {"VISUAL=" + TO_Q});
   EXPECT_EQ(result.status, 0) << utf8(result.error);
@@ -592,11 +615,38 @@ TEST_F(Edit, TwoEditsAtOnceOnDifferentKeysBothStand) {
   EXPECT_TRUE(private_files_gone());
 }
 
+// Ctrl-C pressed on the terminal while the editor runs reaches the editor
+// too, and is the editor's: one that takes it as a key and saves leaves
+// tembo-edit to go on and apply.
+TEST_F(Edit, CtrlCOnTheTerminalBelongsToTheEditor) {
+  const std::string pressed = scratch.path() + "/pressed";
+  const std::string edited = scratch.path() + "/edited";
+  const std::string editor = script("keys", "trap 'touch " + pressed + "' INT; touch " + edited + "; until [ -e " +
+                                                pressed + " ]; do sleep 0.05; done; " + TO_Q + " \"$f\"");
+  StartedRun run = start_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(),
+                                    {.terminal = true,
+                                     .terminal_interrupts = true,
+                                     .environment = {"EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"},
+                                     .default_interrupts = true});
+  const bool editing = wait_until([&] { return std::filesystem::exists(edited); });
+  if (editing) {
+    EXPECT_EQ(write(run.terminal, "\x03", 1), 1);
+  }
+  const Result result = finish_run(run, std::chrono::seconds(20));
+  ASSERT_TRUE(editing);
+  EXPECT_TRUE(std::filesystem::exists(pressed));
+  EXPECT_EQ(result.status, 0) << utf8(result.output);
+  EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+  EXPECT_TRUE(private_files_gone());
+}
+
 // An end that the user did not choose keeps what the editor holds of the
 // typing: vim's swap file, nano's .save, beside the text. The signal is
 // passed on to the editor itself; whether it dies of it or saves and exits
 // 0, nothing is applied: the directory stays, the message names the text in
-// it, and tembo-edit ends as killed by the signal.
+// it, and tembo-edit ends as killed by the signal. A SIGINT sent to
+// tembo-edit alone (kill, timeout; not the terminal's Ctrl-C) is such an
+// end too.
 TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
   const std::string start = "printf 'unsaved' > \"$(dirname \"$f\")/.MYKEYS.DEF.swp\"; echo $$ > " + scratch.path() +
                             "/editor; ";
@@ -608,10 +658,10 @@ TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
   } editors[] = {
       {"ended by it", start + ready + "exec sleep 60"},
       {"saves and exits 0",
-       start + "save() { kill $!; " + TO_Q + " \"$f\"; exit 0; }; trap save TERM HUP; " + ready + "sleep 60 & wait"},
+       start + "save() { kill $!; " + TO_Q + " \"$f\"; exit 0; }; trap save TERM HUP INT; " + ready + "sleep 60 & wait"},
   };
   for (const auto& e : editors) {
-    for (const int signal_number : {SIGHUP, SIGTERM}) {
+    for (const int signal_number : {SIGHUP, SIGTERM, SIGINT}) {
       SCOPED_TRACE(std::string(e.name) + ", signal " + std::to_string(signal_number));
       std::filesystem::remove(scratch.path() + "/edited");
       StartedRun run = start_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(),

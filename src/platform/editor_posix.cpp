@@ -26,27 +26,51 @@ extern "C" void pass_to_child(int signal_number) {
   if (running_child > 0) kill(static_cast<pid_t>(running_child), signal_number);
 }
 
+// A SIGINT that the terminal sent (Ctrl-C) has reached the editor as well,
+// and is the editor's; one that a program sent to this one alone (kill,
+// timeout) is an end asked of it, as a SIGTERM is.
+extern "C" void pass_sent_to_child(int signal_number, siginfo_t* info, void*) {
+#ifdef SI_KERNEL
+  if (info->si_code != SI_KERNEL) pass_to_child(signal_number);
+#else
+  (void)signal_number, (void)info;
+#endif
+}
+
 // Starts `argv` with stdout and stderr on `output` and `error` where they
 // are not -1; -1 when it cannot be started, else its exit status.
 int run_and_wait(const std::vector<std::string>& argv, int output, int error, bool pass_interrupts) {
+  constexpr int TAKEN[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   struct sigaction pass {};
   pass.sa_handler = pass_to_child;
   pass.sa_flags = SA_RESTART;
+  struct sigaction pass_sent {};
+  pass_sent.sa_sigaction = pass_sent_to_child;
+  pass_sent.sa_flags = SA_RESTART | SA_SIGINFO;
   struct sigaction before_int;
   struct sigaction before_quit;
   struct sigaction before_term;
   struct sigaction before_hup;
+  // Held from before the handlers change until the child is known, in
+  // both: one that comes meanwhile is passed on once the child can be
+  // named, and never taken by the child as this program's.
+  sigset_t taken;
+  sigset_t mask_before;
+  sigemptyset(&taken);
+  for (const int number : TAKEN) sigaddset(&taken, number);
   if (pass_interrupts) {
+    sigprocmask(SIG_BLOCK, &taken, &mask_before);
     // The child has them: the terminal sends Ctrl-C to it as well, and an
     // end asked of this program is passed on. Its own status then tells.
     // One that whoever started this program ignores stays ignored, here
     // and in the child.
-    sigaction(SIGINT, &ignore, &before_int);
+    sigaction(SIGINT, nullptr, &before_int);
     sigaction(SIGQUIT, &ignore, &before_quit);
     sigaction(SIGTERM, nullptr, &before_term);
     sigaction(SIGHUP, nullptr, &before_hup);
+    sigaction(SIGINT, before_int.sa_handler == SIG_IGN ? &ignore : &pass_sent, nullptr);
     if (before_term.sa_handler != SIG_IGN) sigaction(SIGTERM, &pass, nullptr);
     if (before_hup.sa_handler != SIG_IGN) sigaction(SIGHUP, &pass, nullptr);
   }
@@ -60,8 +84,10 @@ int run_and_wait(const std::vector<std::string>& argv, int output, int error, bo
                                            std::pair{SIGTERM, &before_term}, std::pair{SIGHUP, &before_hup}}) {
         struct sigaction as_started = *before;
         if (as_started.sa_handler != SIG_IGN) as_started.sa_handler = SIG_DFL;
+        as_started.sa_flags &= ~SA_SIGINFO;
         sigaction(number, &as_started, nullptr);
       }
+      sigprocmask(SIG_SETMASK, &mask_before, nullptr);
     }
     if (output >= 0) dup2(output, STDOUT_FILENO);
     if (error >= 0) dup2(error, STDERR_FILENO);
@@ -71,8 +97,9 @@ int run_and_wait(const std::vector<std::string>& argv, int output, int error, bo
     execv(words[0], words.data());
     _exit(127);
   }
-  int status = 0;
   running_child = child;
+  if (pass_interrupts) sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+  int status = 0;
   pid_t waited_for = -1;
   while (child > 0 && (waited_for = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
