@@ -513,6 +513,28 @@ TEST_F(Edit, JapaneseNamesOnAUtf8ScreenAreShownAsTheyAre) {
       << interrupted.output;
 }
 
+// In a log (standard error a pipe) every message is code page 932, the
+// user's names in UTF-8 converted: the interrupt's message too, which is
+// made before the editor opens.
+TEST_F(Edit, JapaneseNamesInALogAreCodePage932EvenAsInterrupted) {
+  scratch.write("キー設定.SET", SAMPLE);
+  const std::string editor = script("waits", "printf %s \"$f\" > " + scratch.path() + "/edited; exec sleep 60");
+  StartedRun run = start_tembo_edit({"-y", "キー設定.SET"}, scratch.path(),
+                                    {.environment = {"LC_ALL=C.UTF-8", "EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"},
+                                     .default_interrupts = true});
+  const bool editing = wait_until([&] { return std::filesystem::exists(scratch.path() + "/edited") && !file("edited").empty(); });
+  kill(run.pid, editing ? SIGTERM : SIGKILL);
+  const Result result = finish_run(run);
+  ASSERT_TRUE(editing);
+  const std::string text = file("edited");
+  EXPECT_EQ(result.status, 1000 + SIGTERM);
+  EXPECT_NE(result.error.find(out("\n中断しました。設定ファイルは変更していません。編集したテキストは " + text +
+                                  " にあります。tembo-edit '" + scratch.path() + "/キー設定.SET' '" + text +
+                                  "' で続きを編集できます。\n")),
+            std::string::npos)
+      << utf8(result.error);
+}
+
 // Another program writes the settings file while the user edits, or
 // while the question waits. The edit applies only what the user changed
 // (40: ^Q) onto what the file holds then; another's change to the same

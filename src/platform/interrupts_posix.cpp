@@ -37,9 +37,15 @@ constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
 }  // namespace
 
 void guard_interrupts(const Message& message) {
-  // Converted on its own, so that the terminal's state is not touched.
+  // As standard error would get it (a screen's character set, or code
+  // page 932 with the user's names in it converted), made on its own so
+  // that what is being written meanwhile is not touched.
   std::string shown;
-  if (!(converts_for_screen(Stream::STANDARD_ERROR) && message_in_utf8(message, shown))) shown = message.bytes();
+  if (converts_for_screen(Stream::STANDARD_ERROR)) {
+    for (const Message::Part& part : message.parts()) shown += screen_bytes(Stream::STANDARD_ERROR, part.bytes, part.users);
+  } else {
+    shown = message_in_cp932(message);
+  }
   struct sigaction action {};
   action.sa_handler = on_interrupt;
   action.sa_flags = SA_RESETHAND;

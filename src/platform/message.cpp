@@ -70,18 +70,4 @@ std::string message_in_cp932(const Message& text) {
   return bytes;
 }
 
-bool message_in_utf8(const Message& text, std::string& utf8) {
-  utf8.clear();
-  const auto convert = [](std::string_view piece, std::string& out) {
-    std::string converted;
-    if (!convert_text(piece, "UTF-8", "CP932", converted)) return false;
-    out += converted;
-    return true;
-  };
-  for (const Message::Part& part : text.parts()) {
-    if (!append_in_utf8(part.bytes, part.users, utf8, convert)) return false;
-  }
-  return true;
-}
-
 }  // namespace tembo

@@ -57,31 +57,8 @@ bool is_utf8(std::string_view bytes);
 // folder named in UTF-8 may hold a file named in code page 932.
 std::size_t user_piece_length(std::string_view bytes);
 
-// Appends `bytes` to `utf8` as a UTF-8 reader takes them: the programs'
-// own through `convert` (code page 932 to UTF-8, appending), each piece of
-// the user's as it is when it is UTF-8 already, else through `convert`.
-// False when `convert` fails.
-template <typename Convert>
-bool append_in_utf8(std::string_view bytes, bool users, std::string& utf8, Convert convert) {
-  while (!bytes.empty()) {
-    const std::string_view piece = users ? bytes.substr(0, user_piece_length(bytes)) : bytes;
-    if (users && is_utf8(piece)) {
-      utf8 += piece;
-    } else if (!convert(piece, utf8)) {
-      return false;
-    }
-    bytes.remove_prefix(piece.size());
-  }
-  return true;
-}
-
 // The message as a code page 932 file holds it: the user's names in it
 // converted (name_in_cp932).
 std::string message_in_cp932(const Message& text);
-
-// The message in UTF-8: the programs' own text converted from code page
-// 932, each piece of the user's bytes as it is when it is UTF-8 already,
-// converted otherwise. False when some byte cannot be converted.
-bool message_in_utf8(const Message& text, std::string& utf8);
 
 }  // namespace tembo

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace tembo {
 
@@ -26,5 +28,8 @@ bool converts_for_screen(Stream stream);
 // bytes (`users`: a path, a line as read) are shown as they are where the
 // host can tell they are in the screen's encoding already.
 bool show_on_screen(Stream stream, const char* data, std::size_t size, bool users);
+
+// POSIX: the bytes that show_on_screen writes for whole characters.
+std::string screen_bytes(Stream stream, std::string_view bytes, bool users);
 
 }  // namespace tembo

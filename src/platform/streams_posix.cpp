@@ -123,10 +123,10 @@ bool converts_for_screen(Stream stream) {
 }
 
 
-bool show_on_screen(Stream stream, const char* data, std::size_t size, bool users) {
+std::string screen_bytes(Stream stream, std::string_view bytes, bool users) {
   const Terminal& terminal = terminals[stream == Stream::STANDARD_OUTPUT ? 0 : 1];
   std::string shown;
-  for (std::string_view bytes(data, size); !bytes.empty();) {
+  while (!bytes.empty()) {
     const std::string_view piece = users ? bytes.substr(0, user_piece_length(bytes)) : bytes;
     bytes.remove_prefix(piece.size());
     if (!(users && is_utf8(piece))) {
@@ -137,6 +137,11 @@ bool show_on_screen(Stream stream, const char* data, std::size_t size, bool user
       convert(terminal.from_utf8, piece, true, shown);
     }
   }
+  return shown;
+}
+
+bool show_on_screen(Stream stream, const char* data, std::size_t size, bool users) {
+  const std::string shown = screen_bytes(stream, {data, size}, users);
   return write_all(stream_handle(stream), shown.data(), shown.size());
 }
 
