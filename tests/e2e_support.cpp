@@ -387,12 +387,21 @@ bool in_system_call(int pid, long number) {
 int traced_process(int tracer) {
   const std::string children =
       "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+  const auto program_of = [](int pid) {
+    std::error_code failed;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", failed);
+  };
+  const std::filesystem::path strace = program_of(tracer);
   int child = 0;
-  wait_until([&] {
+  // A child that runs strace's own program is strace's, or not yet the
+  // traced program's.
+  const bool found = wait_until([&] {
     child = std::atoi(read_file(children).c_str());
-    return child > 0;
+    if (child <= 0) return false;
+    const std::filesystem::path program = program_of(child);
+    return !program.empty() && program != strace;
   });
-  return child;
+  return found ? child : 0;
 }
 
 int held_process(const StartedRun& tracer, const std::function<bool()>& there, long number) {

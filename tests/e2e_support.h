@@ -151,8 +151,9 @@ bool wait_until(const std::function<bool()>& condition);
 // stopped there by strace).
 bool in_system_call(int pid, long number);
 
-// The process that strace (process `tracer`) runs, asked once it runs:
-// before, strace has a short-lived child of its own. 0 when none came.
+// The process that strace (process `tracer`) runs, once it runs that
+// program (before, strace may have a short-lived child of its own); 0 when
+// none came.
 int traced_process(int tracer);
 
 // The process that strace (the started run `tracer`) runs, once the test's
