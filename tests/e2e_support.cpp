@@ -391,15 +391,17 @@ int traced_process(int tracer) {
     std::error_code failed;
     return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", failed);
   };
-  const std::filesystem::path strace = program_of(tracer);
   int child = 0;
   // A child that runs strace's own program is strace's, or not yet the
   // traced program's.
   const bool found = wait_until([&] {
-    child = std::atoi(read_file(children).c_str());
-    if (child <= 0) return false;
-    const std::filesystem::path program = program_of(child);
-    return !program.empty() && program != strace;
+    std::istringstream listed(read_file(children));
+    const std::filesystem::path strace = program_of(tracer);
+    while (listed >> child) {
+      const std::filesystem::path program = program_of(child);
+      if (!program.empty() && program != strace) return true;
+    }
+    return false;
   });
   return found ? child : 0;
 }
