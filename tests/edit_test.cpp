@@ -439,6 +439,27 @@ TEST_F(Edit, TerminationAsTheEditorStartsEndsIt) {
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
 }
 
+// A temporary folder whose name holds a backslash byte, typed or as the
+// second byte of a code page 932 character (表 is 0x95 0x5C): the text is
+// still made in the private directory, and goes with it.
+TEST_F(Edit, PrivateTextStaysInItsDirectoryWhateverTheTemporaryFolderHolds) {
+  for (const std::string& folder : {std::string("t\\mp"), cp932("一時表")}) {
+    SCOPED_TRACE(utf8(folder));
+    scratch.write("MYKEYS.SET", SAMPLE);
+    const std::string temporary = scratch.path() + "/" + folder;
+    std::filesystem::create_directory(temporary);
+    const std::string editor = script("note", "printf %s \"$f\" > " + scratch.path() + "/edited; " + TO_Q + " \"$f\"");
+    const Result result = run_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(),
+                                         {.environment = {"EDITOR=" + editor, "TMPDIR=" + temporary}});
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    const std::filesystem::path text = file("edited");
+    EXPECT_EQ(text.parent_path().parent_path(), std::filesystem::path(temporary));
+    EXPECT_EQ(text.filename(), "MYKEYS.DEF");
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+  }
+}
+
 TEST_F(Edit, VisualComesBeforeEditor) {
   const Result result = edit({"-y", "MYKEYS.SET"}, "false", "", {"VISUAL=" + TO_Q});
   EXPECT_EQ(result.status, 0) << utf8(result.error);

@@ -97,9 +97,8 @@ PrivateFiles private_files(const ResolvedPath& settings) {
   const std::string path = long_name_path(settings.host);
   const std::size_t start = last_component_start(path);
   const std::string stem = path.substr(start, path.size() - start - path_extension(path).size());
-  const std::string separator = files.directory.find('\\') != std::string::npos ? "\\" : "/";
-  files.text = files.directory + separator + stem + ".DEF";
-  files.checked = files.directory + separator + stem + ".TXT";
+  files.text = private_file_path(files.directory, stem + ".DEF");
+  files.checked = private_file_path(files.directory, stem + ".TXT");
   return files;
 }
 

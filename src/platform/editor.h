@@ -28,6 +28,10 @@ int end_asked_while_editing();
 // when none can be made.
 bool make_private_directory(std::string& path);
 
+// The path of the file `name` in such a directory, joined by the host's
+// own separator (a backslash in a POSIX name is a byte of the name).
+std::string private_file_path(const std::string& directory, const std::string& name);
+
 // A path as a person types it in a command: POSIX in single quotes,
 // Windows in double quotes where it holds a blank.
 std::string shell_word(const std::string& path);

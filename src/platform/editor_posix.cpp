@@ -149,6 +149,10 @@ bool make_private_directory(std::string& path) {
   return true;
 }
 
+std::string private_file_path(const std::string& directory, const std::string& name) {
+  return directory + "/" + name;
+}
+
 std::string shell_word(const std::string& path) {
   // A name not in ASCII may be shown with ? in a code page 932 text.
   const bool ascii = std::all_of(path.begin(), path.end(), [](char byte) { return (byte & 0x80) == 0; });

@@ -95,6 +95,10 @@ bool make_private_directory(std::string& path) {
   return true;
 }
 
+std::string private_file_path(const std::string& directory, const std::string& name) {
+  return directory + "\\" + name;
+}
+
 // Quoted where the command prompt would split or change it: a blank and
 // the characters that cmd /? lists as needing quotes, but not the second
 // byte of a double-byte character (ー is 0x81 0x5B). (A % is expanded even
