@@ -726,7 +726,7 @@ TEST_F(ApplySafety, InterruptsThatTheRunDoesNotObey) {
 // in the flush under strace, long enough for Wine to start the console's
 // thread on a busy machine (the run ends only when the hold does). Wine may
 // fail a program whose console thread ends it while the main thread is held
-// (status 1, "wine client error"): such a run is repeated.
+// ("wine client error", status 1 or the program's): such a run is repeated.
 class WindowsInterrupt : public ApplySafety {};
 
 TEST_F(WindowsInterrupt, CtrlCLeavesNoCopyBehind) {

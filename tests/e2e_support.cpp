@@ -310,12 +310,11 @@ Result run_command(std::vector<std::string> command, const std::vector<std::stri
 // Wine now and then fails to start a program: status 1 and not a byte of
 // output, which no run of ours gives (status 1 always comes with its
 // message). Or it fails one that ends while another of its threads talks
-// to Wine: status 1 and Wine's own "wine client error" after what the
-// program wrote.
+// to Wine: Wine's own "wine client error" after what the program wrote,
+// with status 1 or the program's own.
 bool failed_by_wine(const Result& result) {
-  return windows_host() && result.status == 1 &&
-         ((result.output.empty() && result.error.empty()) ||
-          result.error.find("wine client error") != std::string::npos);
+  return windows_host() && ((result.status == 1 && result.output.empty() && result.error.empty()) ||
+                            result.error.find("wine client error") != std::string::npos);
 }
 
 void note_repeat_for_wine(const std::string& what) {
