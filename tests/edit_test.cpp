@@ -174,11 +174,9 @@ TEST_F(Edit, KeptTextIsTakenUpAgainAndReadByTemboApply) {
     EXPECT_NE(file("seen").find(c.kept_line), std::string::npos);
     EXPECT_EQ(file("MYKEYS.SET"), c.applied);
     EXPECT_TRUE(private_files_gone());
-    // Once the settings file has changed, the kept text is older than it.
-    const Result late = edit({"MYKEYS.SET", "MYKEYS.DEF"}, mend, "", utf8_screen);
-    EXPECT_EQ(late.status, 255);
-    EXPECT_NE(late.error.find(out("の内容から作られたテキストですが")), std::string::npos) << utf8(late.error);
-    std::filesystem::remove(kept);
+    // Applied, the kept text goes: it holds nothing more.
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_NE(again.error.find(out("残したテキスト " + kept + " は、もう不要なので削除しました。")), std::string::npos);
     std::filesystem::remove(scratch.path() + "/MYKEYS.BAK");
   }
   // A key-line file is no text to edit.
@@ -221,42 +219,116 @@ TEST_F(Edit, KeptTextIsCodePage932WhereThatHoldsIt) {
       << utf8(quoted.error);
 }
 
+// The record of the keys a text was made from, as tembo-edit kept it in
+// MYKEYS.DEF: its lines from the comment before the first ;@BASE on.
+std::string record_in(const std::string& kept) {
+  const std::size_t first = kept.find(";@BASE 1 ");
+  return kept.substr(kept.rfind(";\r\n;", first));
+}
+
 // Under an EUC-JP locale the editor gets EUC-JP, and a text left in it (the
-// private text after a hang-up) is taken up again as EUC-JP: read, and
-// refused once the settings file has changed since it was made.
+// private text after a hang-up) is taken up again as EUC-JP, by the record
+// of the keys it was made from; a second time, what it changed is there.
 TEST_F(Edit, TextInTheLocalesCharacterSetIsTakenUpAgain) {
   const std::string locales = test_locales();
   ASSERT_FALSE(locales.empty()) << "localedef made no locales";
   const std::vector<std::string> euc = {"LC_ALL=ja_JP.eucJP", "LOCPATH=" + locales};
-  set_modification_time(scratch.write("MYKEYS.SET", SAMPLE), 1709618829);
+  ASSERT_EQ(edit({"MYKEYS.SET"}, TO_Q, "n\n").status, 255);
+  const std::string record = record_in(file("MYKEYS.DEF"));
+  std::filesystem::remove(scratch.path() + "/MYKEYS.DEF");
   // A short text, whose EUC-JP bytes would read as code page 932 too.
   const std::string left = in_charset(";■ ATOK9Win キー〔" + scratch.path() +
                                           "/MYKEYS.SET  124-03-05 06:07:08〕\r\n; キー\r\n 40:\t^Q\t[BS]\r\n",
-                                      "EUC-JP");
+                                      "EUC-JP") + in_charset(utf8(record), "EUC-JP");
   scratch.write("LEFT.DEF", left);
   const std::string look = script("look", "cp \"$f\" " + scratch.path() + "/seen");
   const Result again = edit({"-y", "MYKEYS.SET", "LEFT.DEF"}, look, "", euc);
   EXPECT_EQ(again.status, 0) << utf8(again.error);
   EXPECT_EQ(file("seen"), left);
   EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+  // A text the user named, not one that was kept, stays.
+  EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/LEFT.DEF"));
   const Result late = edit({"-y", "MYKEYS.SET", "LEFT.DEF"}, look, "", euc);
-  EXPECT_EQ(late.status, 255);
-  EXPECT_NE(late.error.find(out("の内容から作られたテキストですが")), std::string::npos) << utf8(late.error);
+  EXPECT_EQ(late.status, 0) << utf8(late.error);
+  EXPECT_NE(late.error.find(out("のキー定義は変わりません。")), std::string::npos) << utf8(late.error);
+  EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
 }
 
-// Once the settings file has changed since the text was given, the text
-// kept is not offered to be taken up again: its other lines are older.
-TEST_F(Edit, KeptTextIsNotOfferedAgainOnceTheFileHasChanged) {
-  set_modification_time(scratch.write("MYKEYS.SET", SAMPLE), 1709618829);
-  scratch.write("OTHER.DEF", " 41:\t^K\t[DEL]\r\n");
-  const std::string editor =
-      script("other", TO_Q + " \"$f\"; " + tembo_apply_program() + " MYKEYS.SET OTHER.DEF 2>/dev/null");
-  const Result result = edit({"MYKEYS.SET"}, editor, "n\n");
-  EXPECT_EQ(result.status, 255);
-  EXPECT_NE(result.error.find(out("に残しました。設定ファイルはこのテキストを作った後で変更されています。")),
-            std::string::npos)
-      << utf8(result.error);
-  EXPECT_EQ(result.error.find(out("で続きを編集できます")), std::string::npos);
+// A kept text taken up again applies only what the user changed from the
+// keys it was made from: another program's change meanwhile to an
+// operation the user did not touch stays, whenever it came (in the same
+// second as the text, or after it was kept), and one to an operation the
+// user changed too is a conflict, with nothing written.
+TEST_F(Edit, KeptTextTakenUpAgainKeepsWhatAnotherProgramChanged) {
+  // 40 is the user's; the other program writes 42 (^D, position 2, to ^Y),
+  // and in the second case 40 too (^R).
+  std::string theirs = SAMPLE;
+  theirs.replace(SAMPLE.find(cp932("キー=")) + 5 + 16, 4, "1019");
+  std::string both = theirs;
+  both.replace(SAMPLE.find(cp932("キー=")) + 5, 4, "1011");
+  const struct {
+    const char* name;
+    std::string other;       // the other program's text
+    bool meanwhile;          // written while the user edits, else after the text was kept
+    int status;              // of the resume, saved unchanged with -y
+    std::string settings;    // then
+  } cases[] = {
+      {"42 while the user edits", " 42:\t^Y\t[-->]\r\n", true, 0, both},
+      {"42 after the text was kept", " 42:\t^Y\t[-->]\r\n", false, 0, both},
+      {"40 and 42 while the user edits", " 40:\t^R\t[BS]\r\n 42:\t^Y\t[-->]\r\n", true, 255, ""},
+      {"40 and 42 after the text was kept", " 40:\t^R\t[BS]\r\n 42:\t^Y\t[-->]\r\n", false, 255, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch.write("MYKEYS.SET", SAMPLE);
+    std::filesystem::remove(scratch.path() + "/MYKEYS.DEF");
+    scratch.write("OTHER.DEF", c.other);
+    const std::string other = tembo_apply_program() + " MYKEYS.SET OTHER.DEF >/dev/null 2>&1";
+    const Result first = edit({"MYKEYS.SET"}, script("user", TO_Q + " \"$f\"" + (c.meanwhile ? "; " + other : "")), "n\n");
+    ASSERT_EQ(first.status, 255) << utf8(first.error);
+    // The command to take it up again is offered, and does what it says.
+    EXPECT_NE(first.error.find(out(" で続きを編集できます。")), std::string::npos) << utf8(first.error);
+    if (!c.meanwhile) ASSERT_EQ(run_tembo_apply({"MYKEYS.SET", "OTHER.DEF"}, scratch.path()).status, 0);
+    const std::string before = file("MYKEYS.SET");
+    const Result again = edit({"-y", "MYKEYS.SET", "MYKEYS.DEF"}, "true");
+    EXPECT_EQ(again.status, c.status) << utf8(again.error);
+    if (c.status == 0) {
+      EXPECT_EQ(file("MYKEYS.SET"), c.settings);
+      EXPECT_EQ(again.error.find(out("^Y\t[-->]\t→")), std::string::npos) << utf8(again.error);
+    } else {
+      EXPECT_EQ(file("MYKEYS.SET"), before);
+      EXPECT_NE(again.error.find(out("別のプログラムが書き換えました")), std::string::npos) << utf8(again.error);
+      // The text stays, to be mended.
+      EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
+      EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.D01"));
+    }
+  }
+}
+
+// A text taken up again says what it was made from, or is refused: no
+// clock tells.
+TEST_F(Edit, TextWithoutItsRecordIsNotTakenUpAgain) {
+  ASSERT_EQ(edit({"MYKEYS.SET"}, TO_Q, "n\n").status, 255);
+  const std::string kept = file("MYKEYS.DEF");
+  std::string damaged = kept;
+  damaged.erase(damaged.find(";@BASE 2 "), damaged.find(";@BASE 3 ") - damaged.find(";@BASE 2 "));
+  const struct {
+    const char* name;
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {"tembo's own text", run_tembo({"MYKEYS.SET"}, scratch.path()).output, "には、元のキーの記録"},
+      {"a line of the record deleted", damaged, "の元のキーの記録（;@BASE の行）は、欠けているか変わっています。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch.write("MINE.DEF", c.text);
+    const Result result = edit({"-y", "MYKEYS.SET", "MINE.DEF"}, "true");
+    EXPECT_EQ(result.status, 255);
+    EXPECT_NE(result.error.find(out(c.says)), std::string::npos) << utf8(result.error);
+    EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+    EXPECT_EQ(file("MINE.DEF"), c.text);
+  }
 }
 
 // An editor that removes the text: nothing is applied, and nothing said to
@@ -483,7 +555,12 @@ TEST_F(Edit, EditorGetsTheTextInItsLocalesCharacterSet) {
     const std::string text = with_own_names(run_tembo({"MYKEYS.SET"}, scratch.path()).output, scratch.path());
     const Result result = edit({"-y", "MYKEYS.SET"}, editor, "", {"LC_ALL=" + c.locale, "LOCPATH=" + locales});
     EXPECT_EQ(result.status, 0) << utf8(result.error);
-    EXPECT_EQ(file("seen"), in_charset(utf8(text), c.charset));
+    // The text as tembo writes it, and the record of the keys it was made
+    // from after it.
+    const std::string seen = file("seen");
+    const std::string expected = in_charset(utf8(text), c.charset);
+    EXPECT_EQ(seen.substr(0, expected.size()), expected);
+    EXPECT_NE(seen.find(";@BASE 4 ", expected.size()), std::string::npos);
     EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
     std::filesystem::remove(scratch.path() + "/MYKEYS.BAK");
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/editor.h"
 #include "platform/replace.h"
 #include "settings/key_line.h"
 
@@ -135,6 +136,14 @@ Message message_of(const Refused& refused) {
           file + " は、編集している間に別のプログラムが書き換えました。次の機能は、編集したキーと今のキーが違います。");
       return message + places_of(refused);
     }
+    case Refusal::NO_BASE:
+    case Refusal::BASE_DAMAGED:
+      return unchanged_message(
+          file +
+          (refused.kind == Refusal::NO_BASE ? " には、元のキーの記録（tembo-edit が書く ;@BASE の行）がありません。"
+                                            : " の元のキーの記録（;@BASE の行）は、欠けているか変わっています。") +
+          "どの行を変えたのかが分からないので、このテキストでは続けられません。tembo-edit " +
+          user_text(shell_word(refused.other)) + " で今の内容から編集し、変えたい行をそこへ移してください。");
     case Refusal::CHANGED_SINCE_TEXT:
       return unchanged_message(file + " は " + user_text(refused.more.at(0)) + " の " + refused.more.at(1) +
                                " の内容から作られたテキストですが、" + other + " の最終更新は " + refused.more.at(2) +

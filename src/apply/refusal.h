@@ -27,6 +27,9 @@ enum class Refusal {
   CONFLICT,              // file (the settings file), places: operations that the user and
                          // another program both changed (prepared lines)
   NOT_A_TEXT,            // file: a key-line file where a definition text is wanted
+  NO_BASE,               // file (a text taken up again), other (settings): no record of the keys it
+                         // was made from
+  BASE_DAMAGED,          // file, other: that record is not whole
   CHANGED_SINCE_TEXT,    // file (keys), other (settings), more: the header's path and time, the file's time
   BACKUP_IN_THE_WAY,     // file: has the backup's name
   ANOTHER_FILE,          // file (as typed), other (as resolved)

@@ -562,9 +562,7 @@ Refused check_settings_file(const ApplyFiles& files, KeyTable& present) {
 
 Refused check_kept_text(const ApplyFiles& files) {
   if (is_key_line_file(files.keys)) return refusal(Refusal::NOT_A_TEXT, files.keys.shown);
-  std::vector<DefinitionHeader> headers;
-  if (!definition_headers(files.keys, headers)) return refusal(Refusal::CANNOT_OPEN, files.keys.shown);
-  return older_header(files, headers);
+  return Refused();
 }
 
 }  // namespace tembo

@@ -85,8 +85,8 @@ ApplyOutcome apply_keys(const ApplyRequest& request);
 Refused check_settings_file(const ApplyFiles& files, KeyTable& present);
 
 // A text kept by an earlier edit, before tembo-edit opens it again: a
-// definition text whose headers (if any) show the settings file's last
-// write now, so that the keys it was given are the file's keys now.
+// definition text, not a key-line file. (What it was made from, its
+// record says: edit/base_record.h.)
 Refused check_kept_text(const ApplyFiles& files);
 
 }  // namespace tembo

@@ -172,4 +172,18 @@ std::string with_base_record(std::string text, const KeyTable& base) {
   return kept;
 }
 
+Refused kept_text_base(const std::string& text_shown, std::string_view text, const std::string& settings_shown,
+                       KeyTable& base) {
+  const BaseReading reading = read_base_record(text);
+  Refused refused;
+  if (reading.state == BaseState::FOUND) {
+    base = reading.keys;
+    return refused;
+  }
+  refused.kind = reading.state == BaseState::NONE ? Refusal::NO_BASE : Refusal::BASE_DAMAGED;
+  refused.file = text_shown;
+  refused.other = settings_shown;
+  return refused;
+}
+
 }  // namespace tembo

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "apply/refusal.h"
 #include "keys/key_code.h"
 #include "platform/message.h"
 
@@ -36,5 +37,11 @@ BaseReading read_base_record(std::string_view text);
 // `text` (in any of those forms) with the record of `base` at its end where
 // it does not hold that record whole: the user may have deleted its lines.
 std::string with_base_record(std::string text, const KeyTable& base);
+
+// The keys that a text taken up again (`text`, its bytes) was made from;
+// refused where its record is missing or not whole, as no clock can tell.
+// `settings`: the settings file's name as shown.
+Refused kept_text_base(const std::string& text_shown, std::string_view text, const std::string& settings_shown,
+                       KeyTable& base);
 
 }  // namespace tembo

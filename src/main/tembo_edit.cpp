@@ -7,6 +7,7 @@
 
 #include "apply/report.h"
 #include "apply/transaction.h"
+#include "edit/base_record.h"
 #include "edit/editor_text.h"
 #include "definition/writer.h"
 #include "main/front_end.h"
@@ -77,28 +78,75 @@ constexpr std::string_view CANNOT_WRITE = "一時ファイルに書き込めま�
 // file's own name, what the editor keeps beside it (a swap file), and the
 // text as every program reads it where the editor gets another character
 // set; and the character set that the editor was given.
+// A text taken up again, and whether it is one that this program kept
+// (beside the settings file under a name that keeping gives, or in a
+// private directory of an edit that ended midway): once applied, it goes.
+struct Resumed {
+  std::string path;
+  std::string bytes;
+  bool ours = false;
+  bool in_private_directory = false;
+};
+
 struct PrivateFiles {
   std::string directory;
   std::string text;
   std::string checked;
   std::string charset;
-  std::string given_stamp;  // the settings file's last write when the text was given
+  KeyTable base{};  // the keys the text was made from
+  const Resumed* resumed = nullptr;
 };
 
-PrivateFiles private_files(const ResolvedPath& settings) {
+// The settings file's long name without its extension: MYKEYS.
+std::string settings_stem(const ResolvedPath& settings) {
+  const std::string path = long_name_path(settings.host);
+  const std::size_t start = last_component_start(path);
+  return path.substr(start, path.size() - start - path_extension(path).size());
+}
+
+// The name that keeping gives the `number`th text: MYKEYS.DEF, then
+// MYKEYS.D01 to MYKEYS.D99.
+std::string kept_text_path(const ResolvedPath& settings, int number) {
+  char extension[8];
+  std::snprintf(extension, sizeof extension, number == 0 ? ".DEF" : ".D%02d", number);
+  return sibling_path(long_name_path(settings.host), extension);
+}
+
+constexpr int KEPT_NAMES = 100;
+
+Resumed resumed_text(const ResolvedPath& settings, const ResolvedPath& kept) {
+  Resumed resumed{kept.host, read_whole(kept.host)};
+  const std::string directory = kept.host.substr(0, last_component_start(kept.host) - 1);
+  resumed.in_private_directory = is_private_directory(directory) &&
+                                 kept.host == private_file_path(directory, settings_stem(settings) + ".DEF");
+  resumed.ours = resumed.in_private_directory;
+  for (int number = 0; number < KEPT_NAMES && !resumed.ours; ++number) {
+    resumed.ours = upper_case_names(kept.host) == upper_case_names(kept_text_path(settings, number));
+  }
+  return resumed;
+}
+
+PrivateFiles private_files(const ResolvedPath& settings, const Resumed* resumed) {
   PrivateFiles files;
   // Until the editor opens, the directory holds nothing of the user's: it
-  // is listed for removal as it is made, an interrupt waiting meanwhile.
+  // is listed for removal as it is made, an interrupt waiting meanwhile. A
+  // text that an edit left midway is taken up where it is, so that the
+  // editor finds what it kept beside it (its swap file).
   hold_interrupts();
-  const bool made = make_private_directory(files.directory);
+  bool made = false;
+  if (resumed && resumed->in_private_directory) {
+    files.directory = resumed->path.substr(0, last_component_start(resumed->path) - 1);
+    made = true;
+  } else {
+    made = make_private_directory(files.directory);
+  }
   if (made) remove_at_exit(files.directory);
   release_interrupts();
   if (!made) end_unchanged("一時ファイルを作成できません。");
-  const std::string path = long_name_path(settings.host);
-  const std::size_t start = last_component_start(path);
-  const std::string stem = path.substr(start, path.size() - start - path_extension(path).size());
+  const std::string stem = settings_stem(settings);
   files.text = private_file_path(files.directory, stem + ".DEF");
   files.checked = private_file_path(files.directory, stem + ".TXT");
+  files.resumed = resumed;
   return files;
 }
 
@@ -110,14 +158,10 @@ void remove_private_files(const PrivateFiles& files) {
   remove_path_now(files.directory.c_str());
 }
 
-// How the user takes a kept text up again: while the settings file is as
-// it was when the text was given; once it has changed, the text's other
-// lines would undo what changed.
-Message resume_command(const ResolvedPath& settings, const PrivateFiles& files, const std::string& kept) {
-  if (file_timestamp_text(settings.host) != files.given_stamp) {
-    return "設定ファイルはこのテキストを作った後で変更されています。続けるには、tembo で新しいテキストを作り、"
-           "そこへ編集を移してください。\n";
-  }
+// How the user takes a kept text up again: whatever changed in the settings
+// file meanwhile, only what the user changed in the text is applied, by the
+// record of the keys it was made from.
+Message resume_command(const ResolvedPath& settings, const std::string& kept) {
   return "tembo-edit " + user_text(shell_word(settings.shown)) + " " + user_text(shell_word(shown_name(kept))) +
          " で続きを編集できます。\n";
 }
@@ -128,7 +172,7 @@ Message resume_command(const ResolvedPath& settings, const PrivateFiles& files, 
 void keep_on_any_other_end(const ResolvedPath& settings, const PrivateFiles& files) {
   const Message message = dos_message("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "編集したテキストは " +
                                       user_text(shown_name(files.text)) + " にあります。" +
-                                      resume_command(settings, files, files.text));
+                                      resume_command(settings, files.text));
   hold_interrupts();
   keep_at_exit(files.directory);
   guard_interrupts(message);
@@ -141,10 +185,8 @@ void keep_on_any_other_end(const ResolvedPath& settings, const PrivateFiles& fil
 // kept is the one that the end names.
 std::string keep_text(const ResolvedPath& settings, const std::string& text) {
   defer_interrupts();
-  for (int number = 0; number < 100; ++number) {
-    char extension[8];
-    std::snprintf(extension, sizeof extension, number == 0 ? ".DEF" : ".D%02d", number);
-    const std::string path = sibling_path(long_name_path(settings.host), extension);
+  for (int number = 0; number < KEPT_NAMES; ++number) {
+    const std::string path = kept_text_path(settings, number);
     bool taken = false;
     const int handle = create_new_file(path, taken);
     if (handle < 0) {
@@ -160,18 +202,45 @@ std::string keep_text(const ResolvedPath& settings, const std::string& text) {
   return std::string();
 }
 
+// Keeps what the user saved beside the settings file, in a form that every
+// program reads, with the record of the keys it was made from. A text taken
+// up again that this program kept stays where it is when it holds the same,
+// and goes once the one that holds more is kept.
+std::string keep_edited(const ResolvedPath& settings, const PrivateFiles& files, const std::string& edited) {
+  const std::string text = with_base_record(text_to_keep(readable_text(edited, files.charset)), files.base);
+  const Resumed* resumed = files.resumed;
+  const bool earlier_beside = resumed && resumed->ours && !resumed->in_private_directory;
+  if (earlier_beside && read_whole(resumed->path) == text) {
+    defer_interrupts();
+    return resumed->path;
+  }
+  const std::string kept = keep_text(settings, text);
+  if (!kept.empty() && earlier_beside) remove_file(resumed->path);
+  return kept;
+}
+
+// A kept text that this program kept beside the settings file, and that is
+// now applied (or was already), goes: it would only undo later changes.
+Message remove_resumed(const Resumed* resumed) {
+  if (!resumed || !resumed->ours || resumed->in_private_directory) return Message();
+  if (!remove_file(resumed->path)) {
+    return "\n残したテキスト " + user_text(shown_name(resumed->path)) + " を削除できません。もう不要です。\n";
+  }
+  return "\n残したテキスト " + user_text(shown_name(resumed->path)) + " は、もう不要なので削除しました。\n";
+}
+
 // Ends the run keeping what the user typed: beside the settings file, or
 // where it cannot be kept there, in the private directory, which stays.
 [[noreturn]] void end_keeping(const ResolvedPath& settings, const PrivateFiles& files, const std::string& edited,
                               const Message& why, int status = STATUS_ERROR) {
-  std::string kept = keep_text(settings, text_to_keep(readable_text(edited, files.charset)));
+  std::string kept = keep_edited(settings, files, edited);
   if (kept.empty()) {
     kept = files.text;
   } else {
     remove_private_files(files);
   }
   end_program(why + "\n編集したテキストは " + user_text(shown_name(kept)) + " に残しました。" +
-                  resume_command(settings, files, kept),
+                  resume_command(settings, kept),
               status);
 }
 
@@ -182,19 +251,19 @@ std::string keep_text(const ResolvedPath& settings, const std::string& text) {
                                     const PrivateFiles& files, const std::string& edited, bool changed) {
   Message why = unchanged_message("エディタ " + user_text(editor) +
                                   (status < 0 ? " を起動できません。" : " がエラーで終わりました。"));
-  if (const std::string kept = changed ? keep_text(settings, text_to_keep(readable_text(edited, files.charset)))
-                                        : std::string();
+  if (const std::string kept = changed ? keep_edited(settings, files, edited) : std::string();
       !kept.empty()) {
-    why += "\n編集したテキストは " + user_text(shown_name(kept)) + " に残しました。" + resume_command(settings, files, kept);
+    why += "\n編集したテキストは " + user_text(shown_name(kept)) + " に残しました。" + resume_command(settings, kept);
   }
   end_program(why + "\nエディタが残したファイルと編集中のテキストは " + user_text(files.directory) + " にあります。\n",
               STATUS_ERROR);
 }
 
-// Nothing to apply: said, and the private files go.
+// Nothing to apply: said, and the private files go, and a kept text that
+// holds nothing more.
 int no_change(const PrivateFiles& files, const ApplyFiles& apply) {
   remove_private_files(files);
-  write_error(no_change_message(apply));
+  write_error(no_change_message(apply) + remove_resumed(files.resumed));
   return 0;
 }
 
@@ -238,33 +307,55 @@ int run_tembo_edit(int argc, char** argv) {
   }
   ApplyRequest request;
   if (const Refused refused = settings_files(line.names[0], named, request.files)) end_with(failure_of(refused));
-  // A kept text taken up again must have been made from the file as it is.
+  // A kept text taken up again applies what the user changed from the keys
+  // it was made from, which its record holds.
   const bool resumed = line.names.size() == 2;
-  std::string kept;
+  Resumed kept;
+  KeyTable base{};
   if (resumed) {
     request.files.keys = resolve_existing_file(line.names[1], Showing::OWN_NAMES);
     if (const Refused refused = check_kept_text(request.files)) end_with(failure_of(refused));
-    kept = read_whole(request.files.keys.host);
+    kept = resumed_text(named, request.files.keys);
+    if (const Refused refused = kept_text_base(request.files.keys.shown, kept.bytes, named.shown, base)) {
+      end_with(failure_of(refused));
+    }
   }
   // What would refuse any text is said before the editor opens.
-  KeyTable given{};
-  if (const Refused refused = check_settings_file(request.files, given)) end_with(failure_of(refused));
-  request.given = &given;
+  KeyTable present{};
+  if (const Refused refused = check_settings_file(request.files, present)) end_with(failure_of(refused));
+  if (!resumed) base = present;
+  request.given = &base;
 
-  PrivateFiles files = private_files(named);
-  files.given_stamp = file_timestamp_text(named.host);
+  PrivateFiles files = private_files(named, resumed ? &kept : nullptr);
+  files.base = base;
   const std::string charset = locale_charset();
   const EditorText text =
-      resumed ? kept_text_for_editor(kept, charset)
-              : text_for_editor(dos_message(definition_text(named.shown, files.given_stamp, given)), charset);
+      resumed ? kept_text_for_editor(kept.bytes, charset)
+              : text_for_editor(dos_message(definition_text(named.shown, file_timestamp_text(named.host), base) +
+                                            base_record(base)),
+                                charset);
   files.charset = text.charset;
   const std::string& original = text.bytes;
-  if (!write_whole(files.text, original)) end_unchanged(CANNOT_WRITE);
+  // A text taken up in its private directory stays the file it is, where
+  // it needs no other character set.
+  if (!(kept.in_private_directory && original == kept.bytes) && !write_whole(files.text, original)) {
+    end_unchanged(CANNOT_WRITE);
+  }
   request.files.keys = ResolvedPath{shown_name(files.text), files.text};
 
   const std::string editor = user_editor();
   keep_on_any_other_end(named, files);
+  // A kept text that is refused opens at the first line that the refusal
+  // names.
   long long start_line = 0;
+  if (resumed) {
+    take_edited_text(request, named, files, original);
+    request.dry_run = true;
+    if (const ApplyOutcome planned = apply_keys(request);
+        planned.refused && about_the_text(planned.refused) && !planned.refused.places.empty()) {
+      start_line = planned.refused.places.front().line_number;
+    }
+  }
   for (;;) {
     const int status = run_editor(editor, takes_line_number(editor) ? start_line : 0, files.text);
     // An end asked of this program while the editor ran is an interrupt,
@@ -307,7 +398,7 @@ int run_tembo_edit(int argc, char** argv) {
     // Another program may have written the same keys meanwhile.
     if (applied.applied.changed.empty()) return no_change(files, request.files);
     remove_private_files(files);
-    write_error(replaced_message(request.files, applied.applied));
+    write_error(replaced_message(request.files, applied.applied) + remove_resumed(files.resumed));
     return 0;
   }
 }

@@ -28,6 +28,11 @@ int end_asked_while_editing();
 // when none can be made.
 bool make_private_directory(std::string& path);
 
+// True when `directory` is one that make_private_directory made for this
+// user (a text kept there by an edit that ended midway is taken up again
+// in it, where the editor finds what it kept beside the text).
+bool is_private_directory(const std::string& directory);
+
 // The path of the file `name` in such a directory, joined by the host's
 // own separator (a backslash in a POSIX name is a byte of the name).
 std::string private_file_path(const std::string& directory, const std::string& name);

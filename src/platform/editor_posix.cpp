@@ -2,6 +2,7 @@
 #include "platform/editor.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +148,16 @@ bool make_private_directory(std::string& path) {
   if (mkdtemp(name.data()) == nullptr) return false;
   path = name;
   return true;
+}
+
+bool is_private_directory(const std::string& directory) {
+  const char* base = std::getenv("TMPDIR");
+  const std::string parent = std::string(base && *base ? base : "/tmp") + "/";
+  constexpr std::string_view PREFIX = "tembo-edit-";
+  struct stat status;
+  return directory.size() == parent.size() + PREFIX.size() + 6 && directory.compare(0, parent.size(), parent) == 0 &&
+         directory.compare(parent.size(), PREFIX.size(), PREFIX) == 0 && lstat(directory.c_str(), &status) == 0 &&
+         S_ISDIR(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 077) == 0;
 }
 
 std::string private_file_path(const std::string& directory, const std::string& name) {

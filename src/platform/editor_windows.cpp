@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -93,6 +94,20 @@ bool make_private_directory(std::string& path) {
   if (!CreateDirectoryA(name, nullptr)) return false;
   path = name;
   return true;
+}
+
+bool is_private_directory(const std::string& directory) {
+  char base[MAX_PATH];
+  const DWORD size = GetTempPathA(sizeof base, base);
+  if (size == 0 || size >= sizeof base) return false;
+  // GetTempFileNameA's names: the prefix, four hexadecimal digits, .tmp.
+  const std::string parent = base;
+  const std::string name = directory.substr(std::min(directory.size(), parent.size()));
+  const DWORD attributes = GetFileAttributesA(directory.c_str());
+  return directory.size() == parent.size() + 11 && upper_case_names(directory.substr(0, parent.size())) ==
+         upper_case_names(parent) && upper_case_names(name.substr(0, 3)) == "TME" &&
+         upper_case_names(name.substr(7)) == ".TMP" && attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::string private_file_path(const std::string& directory, const std::string& name) {
