@@ -288,7 +288,9 @@ TEST_F(Edit, KeptTextTakenUpAgainKeepsWhatAnotherProgramChanged) {
     ASSERT_EQ(first.status, 255) << utf8(first.error);
     // The command to take it up again is offered, and does what it says.
     EXPECT_NE(first.error.find(out(" で続きを編集できます。")), std::string::npos) << utf8(first.error);
-    if (!c.meanwhile) ASSERT_EQ(run_tembo_apply({"MYKEYS.SET", "OTHER.DEF"}, scratch.path()).status, 0);
+    if (!c.meanwhile) {
+      ASSERT_EQ(run_tembo_apply({"MYKEYS.SET", "OTHER.DEF"}, scratch.path()).status, 0);
+    }
     const std::string before = file("MYKEYS.SET");
     const Result again = edit({"-y", "MYKEYS.SET", "MYKEYS.DEF"}, "true");
     EXPECT_EQ(again.status, c.status) << utf8(again.error);
@@ -809,6 +811,42 @@ TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
       EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
     }
   }
+}
+
+// Taken up again as the message says, a text that an interrupt left is
+// edited where it is, beside what the editor kept (its swap file), and the
+// directory goes at the end that the user chose.
+TEST_F(Edit, TextLeftByAnInterruptIsTakenUpInItsOwnDirectory) {
+  const std::string typing = script("typing", "printf 'unsaved' > \"$(dirname \"$f\")/.MYKEYS.DEF.swp\"; " + TO_Q +
+                                                  " \"$f\"; printf %s \"$f\" > " + scratch.path() + "/edited; exec sleep 60");
+  StartedRun run = start_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(),
+                                    {.environment = {"EDITOR=" + typing, "TMPDIR=" + scratch.path() + "/tmp"},
+                                     .default_interrupts = true});
+  const bool editing = wait_until([&] { return std::filesystem::exists(scratch.path() + "/edited"); });
+  kill(run.pid, editing ? SIGTERM : SIGKILL);
+  ASSERT_EQ(finish_run(run).status, 1000 + SIGTERM);
+  ASSERT_TRUE(editing);
+  const std::string text = file("edited");
+  const std::string look = script("look", "printf %s \"$f\" > " + scratch.path() + "/seen; cp \"$(dirname \"$f\")/.MYKEYS.DEF.swp\" " +
+                                              scratch.path() + "/swap");
+  const Result again = edit({"-y", "MYKEYS.SET", text}, look);
+  EXPECT_EQ(again.status, 0) << utf8(again.error);
+  EXPECT_EQ(file("seen"), text);
+  EXPECT_EQ(file("swap"), "unsaved");
+  EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+  EXPECT_TRUE(private_files_gone()) << left_in("tmp");
+}
+
+// A kept text that is refused opens at the first line that the refusal
+// names, as the second round of an edit does.
+TEST_F(Edit, KeptTextOpensAtItsFirstRefusedLine) {
+  ASSERT_EQ(edit({"MYKEYS.SET"}, "sed -i 's/^ 41:\t^G/ 41:\tA/'", "n\n").status, 255);
+  std::filesystem::create_directory(scratch.path() + "/bin");
+  const std::string vi = script("bin/vi", "echo \"$@\" >> " + scratch.path() + "/calls; sed -i 's/^ 41:\tA/ 41:\t^W/' \"$f\"");
+  const Result again = edit({"-y", "MYKEYS.SET", "MYKEYS.DEF"}, vi);
+  EXPECT_EQ(again.status, 0) << utf8(again.error);
+  // Line 49 of the text is operation 41's.
+  EXPECT_EQ(file("calls").substr(0, 4), "+49 ");
 }
 
 // A SIGTERM that comes as the editor ends, after it saved: the run ends
