@@ -282,6 +282,38 @@ TEST_F(ApplySafety, SettingsFileChangedUnnoticeablyDuringTheRunIsNotReplaced) {
   }
 }
 
+// Another program writes the settings file after it was read and before
+// it is copied (the run held in its look at the free space): the copy must
+// hold the key line that was read, where it was read, or the new key line
+// would land on other bytes.
+TEST_F(ApplySafety, SettingsFileChangedBeforeTheCopyIsNotReplaced) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    const char* name;
+    std::string written;
+  } cases[] = {
+      {"a line put in before the key line", "A=1\r\nC=3\r\n" + BEFORE.substr(5)},
+      {"the key line changed where it stands", AFTER_41},
+  };
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_all_but("MY.DEF");
+    scratch.write("MY.SET", BEFORE);
+    StartedRun run = start_program(apply_under_strace("statfs:delay_exit=1500000:when=1", {"MY.SET", "MY.DEF"}),
+                                   scratch.path(), UNDER_STRACE);
+    const pid_t program = held_process(run, [] { return true; }, SYS_statfs);
+    if (program > 0) scratch.write("MY.SET", c.written);
+    const Result result = finish_run(run);
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(result.status, 255) << utf8(result.error);
+    EXPECT_EQ(result.error, out("\n" + shown("MY.SET") +
+                                " は読み込んだ後で変更されています。設定ファイルは変更していません。\n"));
+    EXPECT_TRUE(file("MY.SET") == c.written);
+    EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
+  }
+}
+
 TEST_F(ApplySafety, FailedRenameKeepsTheOlderBackup) {
   if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
   // With an older backup, three renames: the older backup aside, the copy
