@@ -89,6 +89,11 @@ TEST_F(Apply, TakesTheFirstLineOfTheKeyLineFile) {
     std::string places;
   } refused[] = {
       {line + "\r\n\r\n 41:\t^K\t[DEL]\r\n", shown("KEY.TXT") + " (3) :  41:\t^K\t[DEL]\n"},
+      // Lines of one and two bytes, ended or last.
+      {line + "\r\nx\r\n", shown("KEY.TXT") + " (2) : x\n"},
+      {line + "\r\nx", shown("KEY.TXT") + " (2) : x\n"},
+      {line + "\nxy", shown("KEY.TXT") + " (2) : xy\n"},
+      {line + "\r\n\r\n;", shown("KEY.TXT") + " (3) : ;\n"},
       {line + "\x1A" + "x", shown("KEY.TXT") + " (2) : \n"},
   };
   for (const auto& c : refused) {
@@ -378,6 +383,16 @@ TEST_F(Apply, JapaneseNamesAreTheFilesOwn) {
     EXPECT_NE(map.output.find(shown_name(stem + ".SET")), std::string::npos);
   }
   EXPECT_EQ(names().size(), 7u);  // three settings files, their backups, KEY.TXT
+  // Names are compared without case, but a second byte is no letter:
+  // コェオ.BAK is ビデオ.BAK with its second bytes as capitals, and
+  // another file than the backup.
+  const std::string other_line = key_line_of("10021003");
+  scratch.write(argument("コェオ.BAK"), other_line + "\r\n");
+  std::string expected = file(argument("ビデオ.SET"));
+  expected.replace(expected.find(TAG), other_line.size(), other_line);
+  const Result other = run_tembo_apply({argument("ビデオ.SET"), argument("コェオ.BAK")}, scratch.path(), options);
+  EXPECT_EQ(other.status, 0) << other.error;
+  EXPECT_EQ(file(argument("ビデオ.SET")), expected);
 }
 
 // Tests of the Windows build alone: the unprivileged pass of CI leaves them out.
@@ -674,6 +689,11 @@ TEST_F(ApplyKeys, RefusesKeysThatCannotBePressed) {
                      " (3) : 41: ^1 --\n" + NO_SUCH_KEY + where + " (4) : 43: -- A\n" + WITHOUT_CTRL +
                      where + " (5) : 44: \\B --\n" + WITHOUT_CTRL + where + " (6) : 45: A ^1\n" + WITHOUT_CTRL +
                      NO_SUCH_KEY));
+  // Named in the order of the text, whatever the operations' numbers.
+  scratch.write("MY.DEF", "45: A --\r\n40: [BSS] [BS]\r\n");
+  expect_refused({"MY.SET", "MY.DEF"}, 255,
+                 out(std::string(REFUSED) + where + " (1) : 45: A --\n" + WITHOUT_CTRL + where +
+                     " (2) : 40: [BSS] [BS]\n" + NO_SUCH_KEY));
   // In a key-line file: the operations, by number and description.
   std::string line = OLD_LINE;
   line.replace(5, 8, "00010108");         // 40: A, [BS]
@@ -736,6 +756,9 @@ TEST_F(ApplyKeys, RefusesWhatTheReaderWouldPassOver) {
       {"40: ^Q [BS]x\r\n41: ^Q [BS\r\n42: -- ---\r\n43: ^A [DEL]\r\n44: [BS]]] --\r\n",
        where + " (1) : 40: ^Q [BS]x\n" + KEY + where + " (2) : 41: ^Q [BS\n" + KEY + where +
            " (3) : 42: -- ---\n" + KEY + where + " (5) : 44: [BS]]] --\n" + KEY},
+      // A ']' right after the '[' is no closing bracket: "[]" is left open,
+      // as the first key or the second.
+      {"40: [] --\r\n41: ^Q ^[]\r\n", where + " (1) : 40: [] --\n" + KEY + where + " (2) : 41: ^Q ^[]\n" + KEY},
       // A Ctrl-Z ends the text for tembo; what follows it is no one's.
       {"40: ^Q [BS]\r\n\x1a\r\n41: ^W --\r\n", where + " (2) : \n" + CTRL_Z},
       {"40: ^Q [BS]\x1a 41: ^W --", where + " (1) : \n" + CTRL_Z},
