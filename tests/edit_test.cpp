@@ -82,6 +82,31 @@ TEST_F(Edit, AppliesTheEditedText) {
   }
 }
 
+// The answer is one line: y, Y or yes, whether the line ends with LF or
+// CR LF (a Windows console, a file of answers from Windows); anything
+// else, or no answer at all, is no.
+TEST_F(Edit, OnlyYOrYesWritesTheChange) {
+  const struct {
+    std::string answer;
+    bool yes;
+  } cases[] = {
+      {"y\n", true},   {"y\r\n", true}, {"Y\n", true},  {"Y\r\n", true}, {"yes\n", true}, {"yes\r\n", true},
+      {"n\n", false},  {"\n", false},    {"", false},     {"yess\n", false}, {" y\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("answer \"" + c.answer + "\"");
+    scratch.write("MYKEYS.SET", SAMPLE);
+    std::filesystem::remove(scratch.path() + "/MYKEYS.BAK");
+    std::filesystem::remove(scratch.path() + "/MYKEYS.DEF");
+    const Result result = edit({"MYKEYS.SET"}, TO_Q, c.answer);
+    EXPECT_EQ(result.status, c.yes ? 0 : 255) << utf8(result.error);
+    EXPECT_EQ(file("MYKEYS.SET"), c.yes ? with_first_key_of_40("1011") : SAMPLE);
+    EXPECT_NE(result.error.find(out(c.yes ? "のキー定義行を置き換えました。" : "何も書き込んでいません。")),
+              std::string::npos)
+        << utf8(result.error);
+  }
+}
+
 TEST_F(Edit, UnchangedTextWritesNothing) {
   const Result result = edit({"MYKEYS.SET"}, "true");
   EXPECT_EQ(result.status, 0);
@@ -420,6 +445,9 @@ TEST_F(Edit, EditorThatFailsChangesNothing) {
     EXPECT_EQ(result.status, 255);
     EXPECT_NE(result.error.find(out(c.message)), std::string::npos) << utf8(result.error);
     EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+    // Nothing was changed: no text is kept beside the settings file.
+    EXPECT_EQ(result.error.find(out("残しました")), std::string::npos) << utf8(result.error);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
     EXPECT_EQ(private_files_gone(), !c.kept);
     if (!c.kept) continue;
     const std::string named = out("\nエディタが残したファイルと編集中のテキストは ");
