@@ -25,6 +25,18 @@ bool from_utf8(const std::string& utf8, const std::string& charset, EditorText& 
   return true;
 }
 
+// A text in the locale's character set as UTF-8; false where it is none.
+// No such text holds a C1 control character, which EUC-JP reads code page
+// 932's lead bytes 0x81 to 0x9F as: "キー" (0x83 0x4C 0x81 0x5B) would
+// come out as U+0083 L U+0081 [.
+bool from_locale_charset(std::string_view text, const std::string& charset, std::string& utf8) {
+  if (!convert_text(text, "UTF-8", charset, utf8)) return false;
+  for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
+    if (utf8[i] == '\xC2' && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 EditorText text_for_editor(const Message& text, const std::string& charset) {
@@ -52,9 +64,8 @@ EditorText kept_text_for_editor(std::string_view bytes, const std::string& chars
     // UTF-8 throughout but one in ASCII, which reads alike.
     utf8 = bytes;
     readable = true;
-  } else if (!charset.empty() && charset != "UTF-8" && convert_text(bytes, "UTF-8", charset, utf8)) {
-    // Left by an editor that was given the locale's character set (EUC-JP):
-    // tembo's texts in code page 932 hold bytes that it has not (0x81).
+  } else if (!charset.empty() && charset != "UTF-8" && from_locale_charset(bytes, charset, utf8)) {
+    // Left by an editor that was given the locale's character set (EUC-JP).
     readable = true;
   } else {
     readable = convert_text(bytes, "UTF-8", "CP932", utf8);
@@ -70,7 +81,7 @@ std::string readable_text(std::string_view edited, const std::string& charset) {
   // they are, and kept so.
   if (charset == "UTF-8") return is_utf8(edited) ? std::string(UTF8_MARK) + std::string(edited) : std::string(edited);
   std::string utf8;
-  if (!convert_text(edited, "UTF-8", charset, utf8)) return std::string(edited);
+  if (!from_locale_charset(edited, charset, utf8)) return std::string(edited);
   return std::string(UTF8_MARK) + utf8;
 }
 
