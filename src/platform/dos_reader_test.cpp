@@ -152,6 +152,147 @@ TEST(DosTextReader, ConvertedTextsStreamAndNameWhatIsMissing) {
   EXPECT_EQ(told, 30000 - 30000 / 7 - 1);
 }
 
+// ASCII lines of exactly `size` bytes in all, each shorter than a piece of
+// 511 bytes, and the pieces that they read as.
+std::string filler(std::size_t size, Pieces& pieces) {
+  std::string bytes;
+  while (size - bytes.size() > 64) {
+    bytes += std::string(62, 'x') + "\r\n";
+    pieces.push_back(std::string(62, 'x') + "\n");
+  }
+  const std::size_t rest = size - bytes.size();
+  if (rest == 1) bytes += "\n";
+  if (rest >= 2) bytes += std::string(rest - 2, 'x') + "\r\n";
+  if (rest >= 1) pieces.push_back(std::string(rest >= 2 ? rest - 2 : 0, 'x') + "\n");
+  return bytes;
+}
+
+// ASCII as UTF-16 without a mark.
+std::string widened(std::string_view ascii, bool little = true) {
+  std::string bytes;
+  for (char byte : ascii) bytes += little ? std::string{byte, '\0'} : std::string{'\0', byte};
+  return bytes;
+}
+
+constexpr std::size_t BLOCK = 64 * 1024;  // what the reader reads at once
+
+// The reader reads 64 KiB at a time: a line end, a character, a Ctrl-Z or
+// the last byte of the file at the edge of what it has read comes out as
+// anywhere else.
+TEST(DosTextReader, ReadsAcrossTheEdgeOfABlockAsAnywhereElse) {
+  const std::string geta = "〓";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    Pieces expected;
+    std::size_t max_bytes = 511;
+    TextForm form = TextForm::BYTES;
+  };
+  std::vector<Case> cases;
+  // CR as the block's last byte, its LF the next block's first, ending
+  // lines of every length up to a whole piece (the CR LF counted once).
+  for (const std::size_t max_bytes : {std::size_t{511}, std::size_t{1799}}) {
+    for (const std::size_t length : {std::size_t{0}, std::size_t{5}, max_bytes - 2, max_bytes - 1}) {
+      for (const bool marked : {false, true}) {
+        Case c{"CR at the edge, a line of " + std::to_string(length) + " bytes" + (marked ? " in UTF-8" : ""),
+               marked ? UTF8_MARK : "", {}, max_bytes, marked ? TextForm::BY_MARK : TextForm::BYTES};
+        c.bytes += filler(BLOCK - 1 - length - c.bytes.size(), c.expected);
+        c.bytes += std::string(length, 'y') + "\r\nz\r\n";
+        c.expected.push_back(std::string(length, 'y') + "\n");
+        c.expected.push_back("z\n");
+        cases.push_back(c);
+      }
+    }
+  }
+  // A UTF-8 character cut by the edge: あ (3 bytes) and 😀 (4) ending one,
+  // two or three bytes past it.
+  for (const auto& [character, form] : {std::pair{utf8(u8"あ"), std::string("あ")}, std::pair{utf8(u8"😀"), geta}}) {
+    for (std::size_t past = 1; past < character.size(); ++past) {
+      Case c{"UTF-8 character " + std::to_string(past) + " bytes into the next block", UTF8_MARK, {}, 511,
+             TextForm::BY_MARK};
+      c.bytes += filler(BLOCK - (character.size() - past) - c.bytes.size(), c.expected);
+      c.bytes += character + "\r\n";
+      c.expected.push_back(form + "\n");
+      cases.push_back(c);
+    }
+  }
+  // UTF-16: a surrogate pair cut by the edge, and the text's end there.
+  for (const bool little : {true, false}) {
+    const std::string in = little ? " in UTF-16LE" : " in UTF-16BE";
+    const std::string mark = little ? "\xFF\xFE" : "\xFE\xFF";
+    const auto text = [&](std::size_t short_by, Pieces& expected) {
+      // ASCII lines that end `short_by` units before the edge.
+      return mark + widened(filler((BLOCK - 2) / 2 - short_by, expected), little);
+    };
+    Case pair{"a surrogate pair across the edge" + in, "", {}, 511, TextForm::BY_MARK};
+    pair.bytes = text(1, pair.expected) + utf16(u"😀\r\n", little).substr(2);
+    pair.expected.push_back(geta + "\n");
+    cases.push_back(pair);
+    Case odd{"a last odd byte past the edge" + in, "", {}, 511, TextForm::BY_MARK};
+    odd.bytes = text(1, odd.expected) + widened("a", little) + "b";
+    odd.expected.push_back("a" + geta);
+    cases.push_back(odd);
+    // A Ctrl-Z as the block's last unit, or as the next block's first.
+    for (const bool past : {false, true}) {
+      Case z{std::string("Ctrl-Z ") + (past ? "past" : "before") + " the edge" + in, "", {}, 511, TextForm::BY_MARK};
+      z.bytes = text(past ? 1 : 2, z.expected) + widened("a\x1A" "b", little);
+      z.expected.push_back("a");
+      cases.push_back(z);
+    }
+  }
+  // Past the first block, each read fills what the pieces handed out
+  // left free, an odd number of bytes too: a unit of UTF-16 is cut there.
+  for (const bool little : {true, false}) {
+    Case lines{std::string("later blocks in UTF-16") + (little ? "LE" : "BE"), "", {}, 511, TextForm::BY_MARK};
+    std::u16string text;
+    for (int i = 0; i < 20000; ++i) {
+      const std::string line = std::to_string(i) + std::string(i % 37, 'x');
+      text += std::u16string(line.begin(), line.end()) + u"\r\n";
+      lines.expected.push_back(line + "\n");
+    }
+    lines.bytes = utf16(text, little);
+    cases.push_back(lines);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(c.bytes.size(), BLOCK);
+    EXPECT_EQ(pieces_of(c.bytes, c.max_bytes, c.form), c.expected);
+  }
+}
+
+// What follows a Ctrl-Z is looked at past the block that held it, a UTF-16
+// Ctrl-Z with its NUL.
+TEST(DosTextReader, TellsTextAfterACtrlZAtTheEdgeOfABlock) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool text_after;
+  } cases[] = {
+      {"the block's last byte, nothing after", std::string(BLOCK - 1, 'x') + "\x1A", false},
+      {"the block's last byte, Ctrl-Z after", std::string(BLOCK - 1, 'x') + "\x1A\x1A", false},
+      {"the block's last byte, text after", std::string(BLOCK - 1, 'x') + "\x1A" + "a", true},
+      {"the next block's first byte, text after", std::string(BLOCK, 'x') + "\x1A" + "a", true},
+      {"UTF-16LE, the block's last unit, nothing after", "\xFF\xFE" + widened(std::string(BLOCK / 2 - 2, 'x') + "\x1A"), false},
+      {"UTF-16LE, the block's last unit, Ctrl-Z after", "\xFF\xFE" + widened(std::string(BLOCK / 2 - 2, 'x') + "\x1A\x1A"), false},
+      {"UTF-16LE, the block's last unit, text after", "\xFF\xFE" + widened(std::string(BLOCK / 2 - 2, 'x') + "\x1A" + "a"), true},
+      {"UTF-16BE, the block's last unit, Ctrl-Z after",
+       "\xFE\xFF" + widened(std::string(BLOCK / 2 - 2, 'x') + "\x1A\x1A", false), false},
+      {"UTF-16BE, the block's last unit, text after",
+       "\xFE\xFF" + widened(std::string(BLOCK / 2 - 2, 'x') + "\x1A" + "a", false), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScratchFile file(c.bytes);
+    DosTextReader reader;
+    ASSERT_TRUE(reader.open(file.path(), TextForm::BY_MARK));
+    std::string_view piece;
+    std::size_t read = 0;
+    while (reader.next_piece(511, piece)) read += piece.size();
+    EXPECT_EQ(read, c.bytes[0] == 'x' ? c.bytes.find('\x1A') : BLOCK / 2 - 2);
+    EXPECT_EQ(reader.text_after_ctrl_z(), c.text_after);
+  }
+}
+
 TEST(DosTextReader, MissingFileDoesNotOpen) {
   DosTextReader reader;
   EXPECT_FALSE(reader.open("/nonexistent/tembo/file"));
