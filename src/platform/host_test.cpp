@@ -5,6 +5,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -94,6 +95,53 @@ TEST_F(Opening, FifoIsRefusedWithoutWaiting) {
         _exit(open_for_reading(fifo) < 0 && !is_readable_regular_file(fifo) ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// In a sticky directory (/tmp, a shared folder) only the file's owner, the
+// directory's owner and root may rename or remove a file: the answer is
+// the system's own, which the same user's rename shows. Root sets up each
+// case and runs the look as the user in a child.
+TEST(MayReplaceEntry, InAStickyDirectoryTheFilesAndTheDirectorysOwnerMay) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives files to other users";
+  constexpr uid_t ROOT = 0, ONE = 65533, OTHER = 65534;
+  const struct {
+    const char* name;
+    mode_t directory_mode;
+    uid_t directory_owner, file_owner, user;
+    bool may;
+  } cases[] = {
+      {"the directory's owner, another's file", 01777, ONE, OTHER, ONE, true},
+      {"the file's owner", 01777, ROOT, ONE, ONE, true},
+      {"neither", 01777, OTHER, OTHER, ONE, false},
+      {"root", 01777, OTHER, OTHER, ROOT, true},
+      {"neither, the directory not sticky", 0777, OTHER, OTHER, ONE, true},
+  };
+  const ScratchFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string directory = folder.path(c.name);
+    const std::string file = directory + "/MY.SET";
+    ASSERT_TRUE(fs::create_directory(directory));
+    folder.write((std::string(c.name) + "/MY.SET").c_str(), "keys");
+    ASSERT_EQ(chown(file.c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(chown(directory.c_str(), c.directory_owner, c.directory_owner), 0);
+    ASSERT_EQ(chmod(directory.c_str(), c.directory_mode), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(c.user) != 0 || setuid(c.user) != 0) _exit(100);
+      const bool may = may_replace_entry(file);
+      const bool renamed = rename(file.c_str(), (file + "1").c_str()) == 0;
+      _exit((may ? 1 : 0) + (renamed ? 2 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100);
+    EXPECT_EQ((WEXITSTATUS(status) & 1) != 0, c.may);
+    EXPECT_EQ((WEXITSTATUS(status) & 2) != 0, c.may) << "the system's own rename";
+  }
 }
 #endif
 
