@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #ifndef _WIN32
@@ -10,6 +11,7 @@
 #endif
 
 #include "platform/files.h"
+#include "platform/leftovers.h"
 #include "platform/replace.h"
 #include "scratch_file.h"
 
@@ -79,6 +81,22 @@ TEST_F(Replacement, FailureKeepsTheOlderBackup) {
   std::size_t names = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory())) ++names;
   EXPECT_EQ(names, 4u);  // nothing left beside them
+}
+
+// What an editor leaves in the private directory goes with it: files, and
+// folders in folders, the deepest file nine levels down.
+TEST(RemovePathNow, RemovesADirectoryWithAllInIt) {
+  const ScratchFolder folder;
+  const fs::path directory = folder.directory() / "PRIVATE";
+  fs::path deepest = directory;
+  for (int level = 1; level <= 8; ++level) deepest /= std::to_string(level);
+  fs::create_directories(deepest);
+  for (fs::path at = deepest; at != folder.directory(); at = at.parent_path()) {
+    std::ofstream(at / "MYKEYS.DEF~", std::ios::binary) << "typed";
+  }
+  fs::create_directory(directory / "empty");
+  remove_path_now(directory.string().c_str());
+  EXPECT_FALSE(fs::exists(directory));
 }
 
 #ifndef _WIN32
