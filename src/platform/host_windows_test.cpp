@@ -4,11 +4,14 @@
 #include "platform/editor.h"
 #include "platform/files.h"
 #include "platform/file_copy.h"
+#include "platform/interrupts.h"
 #include "platform/leftovers.h"
 #include "platform/replace.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -155,6 +158,181 @@ TEST_F(CopyAndMove, ReplaceFileThatIsNotImplementedTakesTheOtherPath) {
     EXPECT_EQ(read("TARGET.BAK"), "old");
     EXPECT_EQ(names(), (std::set<std::string>{"TARGET.BAK", "TARGET.SET"}));
   }
+}
+
+// ReplaceFileA that fails on purpose, once for each error of `replace_errors`
+// in turn, and then is the system's own. Each failure leaves the files as
+// ReplaceFileA leaves them for that error: ERROR_UNABLE_TO_MOVE_REPLACEMENT
+// after a backup was copied, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 with the
+// target under the backup's name (and, with `name_taken`, another
+// directory under the target's name meanwhile).
+std::vector<DWORD> replace_errors;
+std::size_t replace_calls = 0;
+bool name_taken = false;
+BOOL WINAPI replace_failing_on_purpose(LPCSTR target, LPCSTR replacement, LPCSTR backup, DWORD flags,
+                                       LPVOID exclude, LPVOID reserved) {
+  if (replace_calls >= replace_errors.size()) {
+    ++replace_calls;
+    static const ReplaceFileFunction system = kernel_function<ReplaceFileFunction>("ReplaceFileA");
+    return system(target, replacement, backup, flags, exclude, reserved);
+  }
+  const DWORD error = replace_errors[replace_calls++];
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+    EXPECT_TRUE(CopyFileA(target, backup, FALSE));
+  }
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    EXPECT_TRUE(MoveFileA(target, backup));
+    if (name_taken) {
+      EXPECT_TRUE(CreateDirectoryA(target, nullptr));
+    }
+  }
+  SetLastError(error);
+  return FALSE;
+}
+
+class SystemReplacement : public CopyAndMove {
+ protected:
+  SystemReplacement() {
+    replace_errors.clear();
+    replace_calls = 0;
+    name_taken = false;
+  }
+  ReplaceFailure replace_with_system() {
+    return replace_keeping_backup_with(replace_failing_on_purpose, path("TARGET.SET"), path("NEW"), path("OLD"),
+                                       path("TARGET.BAK"), aside_);
+  }
+};
+
+// What each failure of ReplaceFileA leaves: a refusal for a moment is tried
+// again; any other failure leaves the target, the new file and the older
+// backup as they were.
+TEST_F(SystemReplacement, EachFailureLeavesTheFilesAsTheyWere) {
+  const struct {
+    const char* name;
+    std::vector<DWORD> errors;
+    ReplaceFailure result;
+    std::size_t calls;
+  } cases[] = {
+      {"held for a moment", {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_ACCESS_DENIED}, ReplaceFailure::NONE, 4},
+      {"the target not removed for a moment", {ERROR_UNABLE_TO_REMOVE_REPLACED}, ReplaceFailure::NONE, 2},
+      {"held throughout", std::vector<DWORD>(20, ERROR_SHARING_VIOLATION), ReplaceFailure::REPLACE, 20},
+      {"the new file not moved, after a backup was made", {ERROR_UNABLE_TO_MOVE_REPLACEMENT}, ReplaceFailure::REPLACE, 1},
+      {"the new file not moved, the target under the backup's name", {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2},
+       ReplaceFailure::REPLACE, 1},
+      {"the disk full", {ERROR_DISK_FULL}, ReplaceFailure::REPLACE, 1},
+  };
+  for (const auto& c : cases) {
+    for (const bool older : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (older ? ", an older backup" : ""));
+      for (const auto& entry : fs::directory_iterator(directory())) fs::remove_all(entry.path());
+      write("TARGET.SET", "old");
+      write("NEW", "new");
+      write("OLD", "old");
+      if (older) write("TARGET.BAK", "older");
+      replace_errors = c.errors;
+      replace_calls = 0;
+      EXPECT_EQ(replace_with_system(), c.result);
+      EXPECT_EQ(replace_calls, c.calls);
+      if (c.result == ReplaceFailure::NONE) {
+        EXPECT_EQ(read("TARGET.SET"), "new");
+        EXPECT_EQ(read("TARGET.BAK"), "old");
+        EXPECT_EQ(names(), (std::set<std::string>{"TARGET.BAK", "TARGET.SET"}));
+        continue;
+      }
+      EXPECT_EQ(read("TARGET.SET"), "old");
+      EXPECT_EQ(read("NEW"), "new");
+      if (older) {
+        EXPECT_EQ(read("TARGET.BAK"), "older");
+      }
+      std::set<std::string> expected = {"NEW", "OLD", "TARGET.SET"};
+      if (older) expected.insert("TARGET.BAK");
+      EXPECT_EQ(names(), expected);
+    }
+  }
+}
+
+// The target under the backup's name and its own name taken meanwhile: it
+// cannot be put back, and is named; nothing is removed.
+TEST_F(SystemReplacement, TargetThatCannotBeMovedBackIsNamed) {
+  write("TARGET.BAK", "older");
+  replace_errors = {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2};
+  name_taken = true;
+  EXPECT_EQ(replace_with_system(), ReplaceFailure::NOT_RESTORED);
+  EXPECT_EQ(aside_, path("TARGET.BAK"));
+  EXPECT_EQ(read("TARGET.BAK"), "old");
+  EXPECT_EQ(read("NEW"), "new");
+  EXPECT_EQ(read("OLD"), "old");
+  // The older backup stays under the free name it was given.
+  std::size_t older = 0;
+  for (const auto& entry : fs::directory_iterator(directory())) {
+    older += fs::is_regular_file(entry.path()) && read_file(entry.path().string()) == "older";
+  }
+  EXPECT_EQ(older, 1u);
+}
+
+// On Windows 95, 98 and Me each move is tried again while another program
+// holds the file for a moment.
+TEST_F(CopyAndMove, MovesAreTriedAgainPastAMomentaryHold) {
+  const HANDLE handle = CreateFileA(path("TARGET.SET").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  holder = std::thread([handle] {
+    Sleep(300);
+    CloseHandle(handle);
+  });
+  EXPECT_EQ(replace_keeping_backup_with(nullptr, path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"),
+                                        aside_),
+            ReplaceFailure::NONE);
+  holder.join();
+  EXPECT_EQ(read("TARGET.SET"), "new");
+  EXPECT_EQ(read("TARGET.BAK"), "old");
+  EXPECT_EQ(names(), (std::set<std::string>{"TARGET.BAK", "TARGET.SET"}));
+}
+
+// The system makes a temporary file's name of 11 bytes and a terminator
+// after the directory and its separator, within MAX_PATH: a directory of
+// up to 246 bytes with its separator has room, one byte more has none.
+TEST(TemporaryNames, FitInMaxPathWithTheDirectory) {
+  const ScratchFolder folder;
+  const std::string base = folder.directory().string() + "\\";
+  for (const std::size_t length : {std::size_t{246}, std::size_t{247}}) {
+    SCOPED_TRACE(length);
+    const std::string directory = base + std::string(length - 1 - base.size(), 'd');
+    ASSERT_EQ(directory.size() + 1, length);
+    ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr)) << GetLastError();
+    const std::string target = directory + "\\A.SET";
+    EXPECT_EQ(may_create_beside(target, 3), length <= 246);
+    std::string temporary;
+    const int handle = create_file_beside(target, temporary);
+    EXPECT_EQ(handle >= 0, length <= 246);
+    if (handle < 0) continue;
+    close_file(handle);
+    EXPECT_LE(temporary.size(), length + 11);
+    EXPECT_EQ(temporary.substr(0, length), directory + "\\");
+    EXPECT_TRUE(exists(temporary));
+    DeleteFileA(temporary.c_str());
+  }
+}
+
+// A Ctrl-C ends the run, removing its files, until the deferral; after it,
+// at the last look at the settings file and the replacement, it is dropped.
+TEST(Interrupts, CtrlCAfterTheDeferralIsDropped) {
+  // The death test's child runs the test again: the file's name is fixed.
+  const std::string copy = (fs::temp_directory_path() / "tembo_unit_deferral.tmp").string();
+  const auto run = [&](bool deferred) {
+    std::ofstream(copy, std::ios::binary) << "copy";
+    guard_interrupts("interrupted\r\n");
+    remove_at_exit(copy);
+    if (deferred) defer_interrupts();
+    interrupt_now(0);
+    keep_at_exit(copy);
+    std::fprintf(stderr, "went on\n");
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(false), ::testing::ExitedWithCode(static_cast<int>(STATUS_INTERRUPTED)), "interrupted");
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EXIT(run(true), ::testing::ExitedWithCode(0), "went on");
+  EXPECT_TRUE(fs::exists(copy));
+  fs::remove(copy);
 }
 
 }  // namespace
