@@ -67,6 +67,26 @@ TEST(UpperCaseBytes, ChangesOnlySmallLetters) {
   EXPECT_EQ(upper_case_bytes("\x83\x63\x80\xFF{"), "\x83\x43\x80\xFF{");
 }
 
+// Names compared without case upper-case 'a' to 'z', but a second byte of
+// a double-byte character is no letter: ツ (0x83 0x63) stays, and never
+// becomes イ (0x83 0x43).
+TEST(UpperCaseNames, LeavesTheSecondBytesOfDoubleByteCharacters) {
+  const struct {
+    std::string name;
+    std::string upper;
+  } cases[] = {
+      {"/work/keys.set", "/WORK/KEYS.SET"},
+      {"/work/\x83\x63.bak", "/WORK/\x83\x63.BAK"},
+      {"/work/\x83\x72\x83\x66\x83\x49.bak", "/WORK/\x83\x72\x83\x66\x83\x49.BAK"},
+      {"C:\\\x95\x5C\\a\x81\x61" "b.set", "C:\\\x95\x5C\\A\x81\x61" "B.SET"},
+      // A lead byte without a second byte stands alone: the next byte is a letter.
+      {"/work/\x83.set", "/WORK/\x83.SET"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(upper_case_names(c.name), c.upper) << c.name;
+  }
+}
+
 TEST(PathExtension, TakesTheLastComponentsLastDot) {
   const struct {
     const char* path;
