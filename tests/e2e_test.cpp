@@ -164,6 +164,21 @@ class SettingsConversion : public ::testing::Test {
   ScratchDirectory scratch;
 };
 
+// A name in UTF-8 is written in code page 932, and the header's field is
+// as wide in the bytes written: the same line as for the name in code
+// page 932.
+TEST_F(SettingsConversion, HeaderOfAUtf8NameIsAsWideAsInCodePage932) {
+  if (windows_host()) GTEST_SKIP() << "names in UTF-8 are POSIX's";
+  const std::string bytes = settings_file(key_line({}));
+  const Result utf8_named = convert("設定.SET", bytes);
+  const Result cp932_named = convert(cp932("設定.SET"), bytes);
+  ASSERT_EQ(utf8_named.status, 0);
+  ASSERT_EQ(cp932_named.status, 0);
+  const std::string header = lines_of(cp932_named.output).at(0);
+  EXPECT_EQ(lines_of(utf8_named.output).at(0), header);
+  EXPECT_EQ(header, header_line(shown_path(scratch.path() + "/") + "設定.SET", "124-03-05 06:07:08"));
+}
+
 TEST_F(SettingsConversion, WritesTheWholeDefinitionText) {
   // Position 0 holds operation 40, 8 operation 1, 33 operation 139.
   const Result result = convert(
@@ -385,6 +400,8 @@ TEST_F(DefinitionConversion, ReportsTheFaultyLine) {
       {" ; comment\r\n", first, 1, " ; comment\r\n"},
       {"40: ^H\r\n", second, 1, "40: ^H\r\n"},
       {"40: ^H ; [BS]\r\n", second, 1, "40: ^H ; [BS]\r\n"},
+      // The line as read, byte for byte, though ﾏｴ (CF B4) reads as UTF-8.
+      {"40: ^H ; \xCF\xB4\r\n", second, 1, "40: ^H ; \xCF\xB4\r\n"},
       {"40: ^H", second, 1, "40: ^H"},
       // A long line arrives in pieces of 511 bytes; the second is line 2.
       {"1: a b" + std::string(505, ' ') + "X\r\n", first, 2, "X\r\n"},
@@ -766,6 +783,12 @@ TEST_F(Terminal, NamesInUtf8AreShownAsTheyAre) {
   scratch.write(cp932("表示.SET"), read_file(scratch.path() + "/K.SET"));
   const Result sjis = run_tembo_apply({cp932("表示.SET"), "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
   EXPECT_EQ(sjis.output, dos("\n" + scratch.path() + "/表示.SET" + unchanged));
+  // A folder whose name ends in a byte that could begin a double-byte
+  // character keeps the separator after it.
+  std::filesystem::create_directory(scratch.path() + "/ab\xEA");
+  scratch.write("ab\xEA/K.SET", read_file(scratch.path() + "/K.SET"));
+  const Result lone = run_tembo_apply({"ab\xEA/K.SET", "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
+  EXPECT_EQ(lone.output, dos("\n" + scratch.path() + "/ab?/K.SET" + unchanged));
   // A folder in UTF-8 that holds a name in code page 932: each as it is.
   std::filesystem::create_directory(scratch.path() + "/日本語");
   scratch.write("日本語/" + cp932("表示.SET"), read_file(scratch.path() + "/K.SET"));

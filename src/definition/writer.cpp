@@ -5,6 +5,7 @@
 #include "platform/ending.h"
 #include "keys/catalogue.h"
 #include "keys/notation.h"
+#include "platform/code_page.h"
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
 #include "platform/files.h"
@@ -83,7 +84,9 @@ namespace {
 Message header_line(std::string_view shown_path, std::string_view timestamp) {
   // %56s: the field right-aligned in 56 bytes, its brackets and line end
   // counted.
-  const std::size_t field = std::string_view("〔").size() + shown_path.size() + 2 + timestamp.size() +
+  // Counted in the bytes of the text as written: a name in UTF-8 is written
+  // in code page 932.
+  const std::size_t field = std::string_view("〔").size() + name_in_cp932(shown_path).size() + 2 + timestamp.size() +
                             std::string_view("〕\n").size();
   std::string start = ";■ ATOK9Win キー定義";
   if (field < HEADER_FIELD_WIDTH) start.append(HEADER_FIELD_WIDTH - field, ' ');

@@ -55,7 +55,8 @@ bool write_stream(Stream stream, const char* data, std::size_t size, bool users)
     if (!is_shift_jis_lead_byte(static_cast<unsigned char>(text[whole]))) {
       ++whole;
     } else if (whole + 1 < text.size()) {
-      whole += 2;
+      // A lead byte without a valid second byte stands alone.
+      whole += is_double_byte_at(text, whole) ? 2 : 1;
     } else {
       break;
     }

@@ -36,14 +36,13 @@ Terminal terminals[2];  // standard output, standard error
 // The length of the character at the start of `text` in code page 932
 // or, `utf8`, in UTF-8: what one '?' stands for when it cannot be shown.
 std::size_t character_length(std::string_view text, bool utf8) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  if (utf8) {
-    length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  } else if (is_shift_jis_lead_byte(lead) && text.size() > 1) {
-    length = 2;
-  }
-  return length < text.size() ? length : text.size();
+  // A byte that begins no whole character stands alone: a separator after
+  // it is never taken into it.
+  if (!utf8) return is_double_byte_at(text, 0) ? 2 : 1;
+  char32_t character = 0;
+  const std::size_t length =
+      utf8_character(reinterpret_cast<const unsigned char*>(text.data()), text.size(), character);
+  return length == 0 || length == UTF8_CUT_SHORT ? 1 : length;
 }
 
 // Appends `text` converted, whole characters, to `shown`; a character that
