@@ -572,13 +572,19 @@ TEST_F(Edit, EditorGetsTheTextInItsLocalesCharacterSet) {
   if (windows_host()) GTEST_SKIP() << "Notepad gets code page 932";
   const std::string locales = test_locales();
   ASSERT_FALSE(locales.empty()) << "localedef made no locales";
-  const std::string editor = script("look", "cp \"$f\" " + scratch.path() + "/seen; " + TO_Q + " \"$f\"");
-  // The C locale of a system without LANG counts as UTF-8; where the
-  // locale's character set cannot hold the text, it is code page 932.
+  const std::string editor = script("look", "cp \"$f\" " + scratch.path() + "/seen; locale charmap > " +
+                                                 scratch.path() + "/charmap; " + TO_Q + " \"$f\"");
+  // The C locale of a system without LANG counts as UTF-8, and the editor
+  // reads by a UTF-8 character type; where the locale's character set
+  // cannot hold the text, it is code page 932.
   const struct {
     std::string locale;
     const char* charset;
-  } cases[] = {{"C.UTF-8", "UTF-8"}, {"C", "UTF-8"}, {"ja_JP.eucJP", "EUC-JP"}, {"en_US.ISO-8859-1", "CP932"}};
+    const char* editors;  // the character set the editor reads by
+  } cases[] = {{"C.UTF-8", "UTF-8", "UTF-8"},
+               {"C", "UTF-8", "UTF-8"},
+               {"ja_JP.eucJP", "EUC-JP", "EUC-JP"},
+               {"en_US.ISO-8859-1", "CP932", "ISO-8859-1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
     scratch.write("MYKEYS.SET", SAMPLE);
@@ -592,7 +598,32 @@ TEST_F(Edit, EditorGetsTheTextInItsLocalesCharacterSet) {
     EXPECT_EQ(seen.substr(0, expected.size()), expected);
     EXPECT_NE(seen.find(";@BASE 4 ", expected.size()), std::string::npos);
     EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+    EXPECT_EQ(file("charmap"), std::string(c.editors) + "\n");
     std::filesystem::remove(scratch.path() + "/MYKEYS.BAK");
+  }
+  // Without LANG or LC_ALL at all, as on a fresh system.
+  scratch.write("MYKEYS.SET", SAMPLE);
+  const Result bare = edit({"-y", "MYKEYS.SET"}, editor, "", {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"});
+  EXPECT_EQ(bare.status, 0) << utf8(bare.error);
+  EXPECT_EQ(file("charmap"), "UTF-8\n");
+}
+
+// With neither VISUAL nor EDITOR, the editor is Debian's choice for the
+// user, sensible-editor, else the system's editor, else vi.
+TEST_F(Edit, WithoutVisualOrEditorTheSystemsChoiceEdits) {
+  std::filesystem::create_directory(scratch.path() + "/bin");
+  // Only these: a system's own /usr/bin/editor is not this test's.
+  const std::string path = std::string("PATH=") + scratch.path() + "/bin";
+  for (const char* name : {"sensible-editor", "editor", "vi"}) {
+    script(std::string("bin/") + name, "echo " + std::string(name) + " > " + scratch.path() + "/ran");
+  }
+  for (const char* name : {"sensible-editor", "editor", "vi"}) {
+    SCOPED_TRACE(name);
+    const Result result = run_tembo_edit({"MYKEYS.SET"}, scratch.path(),
+                                         {.environment = {"VISUAL", "EDITOR", path, "TMPDIR=" + scratch.path() + "/tmp"}});
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(file("ran"), std::string(name) + "\n");
+    std::filesystem::remove(scratch.path() + "/bin/" + name);
   }
 }
 

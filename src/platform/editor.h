@@ -7,8 +7,8 @@
 
 namespace tembo {
 
-// The user's editor: POSIX VISUAL, then EDITOR, then vi; Windows EDITOR,
-// then notepad.exe.
+// The user's editor: POSIX VISUAL, then EDITOR, then sensible-editor or
+// editor where PATH has one, then vi; Windows EDITOR, then notepad.exe.
 std::string user_editor();
 
 // Runs `editor` on `file`, through the shell on POSIX so that a value with

@@ -2,12 +2,14 @@
 #include "platform/editor.h"
 
 #include <signal.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -122,10 +124,41 @@ int run_and_wait(const std::vector<std::string>& argv, int output, int error, bo
 
 }  // namespace
 
+// True when `program` is a file that may be run in a folder of PATH.
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "";
+  while (true) {
+    const std::size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    const std::string file = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + program;
+    struct stat status;
+    if (stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(file.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    folders.remove_prefix(colon + 1);
+  }
+}
+
+// Under the C or POSIX locale, which a system without LANG has, the text
+// comes in UTF-8: the editor is given a UTF-8 character type to read it by.
+std::string character_type_for_editor() {
+  setlocale(LC_CTYPE, "");
+  const std::string codeset = nl_langinfo(CODESET);
+  if (!codeset.empty() && codeset != "ANSI_X3.4-1968") return std::string();
+  const char* all = std::getenv("LC_ALL");
+  const char* name = all && *all ? "LC_ALL" : "LC_CTYPE";
+  return std::string(name) + "=C.UTF-8; export " + name + "; ";
+}
+
 std::string user_editor() {
   for (const char* name : {"VISUAL", "EDITOR"}) {
     const char* value = std::getenv(name);
     if (value && *value) return value;
+  }
+  // As Debian's programs choose: the user's choice of editor there, then
+  // the system's, then vi.
+  for (const char* fallback : {"sensible-editor", "editor"}) {
+    if (on_path(fallback)) return fallback;
   }
   return "vi";
 }
@@ -136,7 +169,8 @@ int run_editor(const std::string& editor, long long line, const std::string& fil
   // shell that would leave it running.
   const bool plain =
       editor.find_first_of(";&|<>()$`=\n") == std::string::npos && editor.compare(0, 5, "exec ") != 0;
-  std::vector<std::string> argv = {"/bin/sh", "-c", (plain ? "exec " : "") + editor + " \"$@\"", editor};
+  std::vector<std::string> argv = {"/bin/sh", "-c",
+                                   character_type_for_editor() + (plain ? "exec " : "") + editor + " \"$@\"", editor};
   if (line > 0) argv.push_back("+" + std::to_string(line));
   argv.push_back(file);
   return run_and_wait(argv, -1, -1, true);
