@@ -332,6 +332,83 @@ TEST_F(Edit, KeptTextTakenUpAgainKeepsWhatAnotherProgramChanged) {
   }
 }
 
+// A kept text goes only while it is the file that the run took up, as it
+// took it up: another run may have applied it and kept another text under
+// its name meanwhile, the user may have changed it, and an editor that
+// failed may have saved it cut.
+TEST_F(Edit, KeptTextIsRemovedOnlyWhileItIsTheOneTakenUp) {
+  const std::string resume = "EDITOR=true " + tembo_edit_program() + " -y MYKEYS.SET MYKEYS.DEF >/dev/null 2>&1; ";
+  const std::string other_keeps = "printf 'n\\n' | EDITOR=\"sed -i 's/^ 45:\t[^\t]*/ 45:\t^K/'\" " +
+                                  tembo_edit_program() + " MYKEYS.SET >/dev/null 2>&1; ";
+  const std::string to_r = "sed -i 's/^ 43:\t[^\t]*/ 43:\t^R/' \"$f\"";
+  const struct {
+    const char* name;
+    std::string editor;  // of the run that takes MYKEYS.DEF up again
+    std::string answer;
+    int status;
+    std::string kept_holds;  // what a text that the run names as kept holds
+    std::string stays;       // what MYKEYS.DEF holds at the end, if it stays
+  } cases[] = {
+      {"another run applied it meanwhile, then this one keeps", resume + to_r, "n\n", 255, " 43:\t^R", ""},
+      {"another run applied it and kept another", resume + other_keeps + to_r, "y\n", 0, "", " 45:\t^K"},
+      {"the editor failed after saving it cut", "sed -i '100,$d' \"$f\"; exit 1", "", 255, "", " 40:\t^Q"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch.write("MYKEYS.SET", SAMPLE);
+    for (const char* name : {"MYKEYS.DEF", "MYKEYS.D01", "MYKEYS.BAK"}) std::filesystem::remove(scratch.path() + "/" + name);
+    ASSERT_EQ(edit({"MYKEYS.SET"}, TO_Q, "n\n").status, 255);
+    const Result again = edit({"MYKEYS.SET", "MYKEYS.DEF"}, script("again", c.editor), c.answer);
+    EXPECT_EQ(again.status, c.status) << utf8(again.error);
+    const std::string error = utf8(again.error);
+    if (const std::size_t at = error.find("編集したテキストは "); at != std::string::npos) {
+      const std::size_t start = at + std::string("編集したテキストは ").size();
+      const std::string kept = error.substr(start, error.find(" に残しました", start) - start);
+      EXPECT_NE(read_file(kept).find(cp932(c.kept_holds)), std::string::npos) << kept;
+    } else {
+      EXPECT_TRUE(c.kept_holds.empty()) << error;
+    }
+    if (!c.stays.empty()) {
+      EXPECT_NE(file("MYKEYS.DEF").find(cp932(c.stays)), std::string::npos);
+    }
+  }
+}
+
+// A text that an interrupt left is taken up in its directory only for the
+// settings file it was made for; another file of the same name leaves that
+// directory, and what the editor kept there, as it is.
+TEST_F(Edit, TextLeftForAnotherSettingsFileOfTheSameNameIsNotTakenUpInPlace) {
+  std::filesystem::create_directory(scratch.path() + "/other");
+  scratch.write("other/MYKEYS.SET", SAMPLE);
+  const std::string typing = script("typing", TO_Q + " \"$f\"; printf %s \"$f\" > " + scratch.path() + "/edited; exec sleep 60");
+  StartedRun run = start_tembo_edit({"-y", "other/MYKEYS.SET"}, scratch.path(),
+                                    {.environment = {"EDITOR=" + typing, "TMPDIR=" + scratch.path() + "/tmp"},
+                                     .default_interrupts = true});
+  const bool editing = wait_until([&] { return std::filesystem::exists(scratch.path() + "/edited"); });
+  kill(run.pid, editing ? SIGTERM : SIGKILL);
+  ASSERT_EQ(finish_run(run).status, 1000 + SIGTERM);
+  const std::string text = file("edited");
+  const std::string left = read_file(text);
+  const Result again = edit({"-y", "MYKEYS.SET", text}, "true");
+  EXPECT_EQ(again.status, 0) << utf8(again.error);
+  EXPECT_EQ(read_file(text), left);
+  EXPECT_EQ(file("other/MYKEYS.SET"), SAMPLE);
+}
+
+// In a kept text taken up again, a line the user changes now is theirs,
+// even back to the key that the text was made from: where another program
+// changed that key meanwhile, it is a conflict, not passed over.
+TEST_F(Edit, ChangeBackToTheKeyGivenIsTheUsersToo) {
+  ASSERT_EQ(edit({"MYKEYS.SET"}, TO_Q, "n\n").status, 255);
+  scratch.write("OTHER.DEF", " 40:\t^R\t[BS]\r\n");
+  ASSERT_EQ(run_tembo_apply({"MYKEYS.SET", "OTHER.DEF"}, scratch.path()).status, 0);
+  const std::string before = file("MYKEYS.SET");
+  const Result again = edit({"-y", "MYKEYS.SET", "MYKEYS.DEF"}, "sed -i 's/^ 40:\t^Q/ 40:\t^H/'");
+  EXPECT_EQ(again.status, 255) << utf8(again.error);
+  EXPECT_NE(again.error.find(out("別のプログラムが書き換えました")), std::string::npos) << utf8(again.error);
+  EXPECT_EQ(file("MYKEYS.SET"), before);
+}
+
 // A text taken up again says what it was made from, or is refused: no
 // clock tells.
 TEST_F(Edit, TextWithoutItsRecordIsNotTakenUpAgain) {

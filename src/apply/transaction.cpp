@@ -270,7 +270,8 @@ Refused read_wanted(const ApplyRequest& request, const KeyTable& present, Wanted
   // so does one whose line the user left as it was given.
   NamedSlots named{};
   for (int number = 1; number <= FUNCTION_COUNT; ++number) {
-    named[number] = reading.sources[number].line_number != 0 && !(request.given && read[number] == written[number]);
+    const bool as_given = read[number] == written[number] && !(request.opened && read[number] != (*request.opened)[number]);
+    named[number] = reading.sources[number].line_number != 0 && !(request.given && as_given);
   }
   wanted.table = merge_keys(present, read, named);
   if (!request.given) return Refused();
@@ -549,6 +550,17 @@ ApplyOutcome apply_keys(const ApplyRequest& request) {
       rewrite_changed_keys(scan.key_line.line, applied.present, applied.wanted, wanted.key_line);
   if (Refused why = replace_key_line(files, scan, new_line, made, applied.on_disk)) return refused(why);
   return outcome;
+}
+
+bool text_keys(const ResolvedPath& file, const KeyTable& written, KeyTable& keys) {
+  StrictReading reading;
+  reading.present = &written;
+  KeyTable read{};
+  if (read_definition_file(file, read, &reading).failed()) return false;
+  for (int number = 1; number <= FUNCTION_COUNT; ++number) {
+    keys[number] = reading.sources[number].line_number != 0 ? read[number] : written[number];
+  }
+  return true;
 }
 
 Refused check_settings_file(const ApplyFiles& files, KeyTable& present) {

@@ -58,6 +58,10 @@ struct ApplyRequest {
   // that the user changed from them are applied; the others keep what the
   // settings file holds then.
   const KeyTable* given = nullptr;
+  // tembo-edit, a kept text taken up again: its keys as the editor opened
+  // it. An operation the user changes from them is the user's too, even
+  // back to the key given.
+  const KeyTable* opened = nullptr;
 };
 
 // What a run changed, or would change.
@@ -78,6 +82,11 @@ struct ApplyOutcome {
 // files read, the changes planned, every check (the same for a dry run),
 // and for a real run the new file written, compared and put in place.
 ApplyOutcome apply_keys(const ApplyRequest& request);
+
+// The keys that the definition text `file` names, read as an edit reads
+// it against `written`, the keys it was made from; an operation that it
+// does not name keeps the written keys. False when it cannot be read so.
+bool text_keys(const ResolvedPath& file, const KeyTable& written, KeyTable& keys);
 
 // The checks that do not depend on the text, as a dry run makes them: what
 // tembo-edit says before the editor opens. `present`: the settings file's

@@ -111,7 +111,9 @@ BaseReading read_base_record(std::string_view text) {
   bool seen = false;
   bool damaged = false;
   for (const AsciiLine& read : ascii_lines(text)) {
-    const std::string& line = read.ascii;
+    // Blanks that an editor left at the end of a line are no part of it.
+    std::string line = read.ascii;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line.compare(0, TAG.size(), TAG) != 0) continue;
     seen = true;
     const std::size_t at = TAG.size();

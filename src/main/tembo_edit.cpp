@@ -21,6 +21,7 @@
 #include "platform/leftovers.h"
 #include "platform/output.h"
 #include "platform/path.h"
+#include "platform/replace.h"
 #include "platform/streams.h"
 
 namespace tembo {
@@ -84,6 +85,7 @@ constexpr std::string_view CANNOT_WRITE = "一時ファイルに書き込めま�
 struct Resumed {
   std::string path;
   std::string bytes;
+  FileStamp stamp;  // the file as read
   bool ours = false;
   bool in_private_directory = false;
 };
@@ -94,8 +96,13 @@ struct PrivateFiles {
   std::string checked;
   std::string charset;
   KeyTable base{};  // the keys the text was made from
+  std::string opened;  // the text as the editor was given it
   const Resumed* resumed = nullptr;
 };
+
+// A file in the private directory that names the settings file it was made
+// for: only an edit of that file takes the directory up again.
+constexpr std::string_view OWNER_FILE = "SETTINGS.TXT";
 
 // The settings file's long name without its extension: MYKEYS.
 std::string settings_stem(const ResolvedPath& settings) {
@@ -115,10 +122,14 @@ std::string kept_text_path(const ResolvedPath& settings, int number) {
 constexpr int KEPT_NAMES = 100;
 
 Resumed resumed_text(const ResolvedPath& settings, const ResolvedPath& kept) {
-  Resumed resumed{kept.host, read_whole(kept.host)};
+  Resumed resumed;
+  resumed.path = kept.host;
+  resumed.bytes = read_whole(kept.host);
+  stamp_of_file(kept.host, resumed.stamp);
   const std::string directory = kept.host.substr(0, last_component_start(kept.host) - 1);
-  resumed.in_private_directory = is_private_directory(directory) &&
-                                 kept.host == private_file_path(directory, settings_stem(settings) + ".DEF");
+  resumed.in_private_directory =
+      is_private_directory(directory) && kept.host == private_file_path(directory, settings_stem(settings) + ".DEF") &&
+      read_whole(private_file_path(directory, std::string(OWNER_FILE))) == long_name_path(settings.host) + "\n";
   resumed.ours = resumed.in_private_directory;
   for (int number = 0; number < KEPT_NAMES && !resumed.ours; ++number) {
     resumed.ours = upper_case_names(kept.host) == upper_case_names(kept_text_path(settings, number));
@@ -142,7 +153,10 @@ PrivateFiles private_files(const ResolvedPath& settings, const Resumed* resumed)
   }
   if (made) remove_at_exit(files.directory);
   release_interrupts();
-  if (!made) end_unchanged("一時ファイルを作成できません。");
+  if (!made || !write_whole(private_file_path(files.directory, std::string(OWNER_FILE)),
+                            long_name_path(settings.host) + "\n")) {
+    end_unchanged("一時ファイルを作成できません。");
+  }
   const std::string stem = settings_stem(settings);
   files.text = private_file_path(files.directory, stem + ".DEF");
   files.checked = private_file_path(files.directory, stem + ".TXT");
@@ -206,16 +220,33 @@ std::string keep_text(const ResolvedPath& settings, const std::string& text) {
 // program reads, with the record of the keys it was made from. A text taken
 // up again that this program kept stays where it is when it holds the same,
 // and goes once the one that holds more is kept.
-std::string keep_edited(const ResolvedPath& settings, const PrivateFiles& files, const std::string& edited) {
+// True while a text taken up again that this program kept beside the
+// settings file is still the file it read, as it read it, and not made
+// read-only: only then is it this program's to replace or remove. Another
+// run may have applied it and kept another text under its name meanwhile.
+bool earlier_text_is_ours(const Resumed* resumed) {
+  if (!resumed || !resumed->ours || resumed->in_private_directory) return false;
+  FileStamp now;
+  return stamp_of_file(resumed->path, now) && same_file(now, resumed->stamp) &&
+         !is_marked_read_only(resumed->path) && read_whole(resumed->path) == resumed->bytes;
+}
+
+// Keeps what the user saved beside the settings file, in a form that every
+// program reads, with the record of the keys it was made from. A text taken
+// up again that this program kept stays where it is when the user changed
+// nothing or it holds the same; `replacing`, it goes once the one that holds
+// more is kept (not where the editor failed: what it saved may be cut).
+std::string keep_edited(const ResolvedPath& settings, const PrivateFiles& files, const std::string& edited,
+                        bool replacing = true) {
   const std::string text = with_base_record(text_to_keep(readable_text(edited, files.charset)), files.base);
   const Resumed* resumed = files.resumed;
-  const bool earlier_beside = resumed && resumed->ours && !resumed->in_private_directory;
-  if (earlier_beside && read_whole(resumed->path) == text) {
+  const bool earlier = earlier_text_is_ours(resumed);
+  if (earlier && (edited == files.opened || resumed->bytes == text)) {
     defer_interrupts();
     return resumed->path;
   }
   const std::string kept = keep_text(settings, text);
-  if (!kept.empty() && earlier_beside) remove_file(resumed->path);
+  if (!kept.empty() && replacing && earlier && kept != resumed->path) remove_file(resumed->path);
   return kept;
 }
 
@@ -223,10 +254,11 @@ std::string keep_edited(const ResolvedPath& settings, const PrivateFiles& files,
 // now applied (or was already), goes: it would only undo later changes.
 Message remove_resumed(const Resumed* resumed) {
   if (!resumed || !resumed->ours || resumed->in_private_directory) return Message();
-  if (!remove_file(resumed->path)) {
-    return "\n残したテキスト " + user_text(shown_name(resumed->path)) + " を削除できません。もう不要です。\n";
+  const Message name = user_text(shown_name(resumed->path));
+  if (!earlier_text_is_ours(resumed) || !remove_file(resumed->path)) {
+    return "\n残したテキスト " + name + " は、もう不要です。\n";
   }
-  return "\n残したテキスト " + user_text(shown_name(resumed->path)) + " は、もう不要なので削除しました。\n";
+  return "\n残したテキスト " + name + " は、もう不要なので削除しました。\n";
 }
 
 // Ends the run keeping what the user typed: beside the settings file, or
@@ -251,9 +283,12 @@ Message remove_resumed(const Resumed* resumed) {
                                     const PrivateFiles& files, const std::string& edited, bool changed) {
   Message why = unchanged_message("エディタ " + user_text(editor) +
                                   (status < 0 ? " を起動できません。" : " がエラーで終わりました。"));
-  if (const std::string kept = changed ? keep_edited(settings, files, edited) : std::string();
+  if (const std::string kept = changed ? keep_edited(settings, files, edited, false) : std::string();
       !kept.empty()) {
     why += "\n編集したテキストは " + user_text(shown_name(kept)) + " に残しました。" + resume_command(settings, kept);
+  } else if (files.resumed) {
+    why += "\n残したテキスト " + user_text(shown_name(files.resumed->path)) + " はそのままです。" +
+           resume_command(settings, files.resumed->path);
   }
   end_program(why + "\nエディタが残したファイルと編集中のテキストは " + user_text(files.directory) + " にあります。\n",
               STATUS_ERROR);
@@ -335,6 +370,7 @@ int run_tembo_edit(int argc, char** argv) {
                                             base_record(base)),
                                 charset);
   files.charset = text.charset;
+  files.opened = text.bytes;
   const std::string& original = text.bytes;
   // A text taken up in its private directory stays the file it is, where
   // it needs no other character set.
@@ -346,10 +382,13 @@ int run_tembo_edit(int argc, char** argv) {
   const std::string editor = user_editor();
   keep_on_any_other_end(named, files);
   // A kept text that is refused opens at the first line that the refusal
-  // names.
+  // names. What the user changes in it now is theirs, even back to the key
+  // it was made from.
   long long start_line = 0;
+  KeyTable opened{};
   if (resumed) {
     take_edited_text(request, named, files, original);
+    if (text_keys(request.files.keys, base, opened)) request.opened = &opened;
     request.dry_run = true;
     if (const ApplyOutcome planned = apply_keys(request);
         planned.refused && about_the_text(planned.refused) && !planned.refused.places.empty()) {
