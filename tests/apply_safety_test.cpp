@@ -985,6 +985,28 @@ TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
   }
 }
 
+// A text that tembo-edit kept records the keys it was made from: the
+// advice is the command that applies only what the user changed, never to
+// delete the header, which would undo what was written since.
+TEST_F(ApplySafety, OlderTextThatTemboEditKeptPointsToTemboEdit) {
+  scratch.write("MY.SET", BEFORE);
+  set_modification_time(scratch.path() + "/MY.SET", 1709618829);
+  const Result text = run_tembo({"MY.SET"}, scratch.path());
+  ASSERT_EQ(text.status, 0);
+  std::string kept = text.output;
+  kept.replace(kept.find(cp932(" 40:\t^H")), 7, cp932(" 40:\t^Q"));
+  scratch.write("MY.DEF", kept + ";@BASE 1 0\r\n");
+  set_modification_time(scratch.path() + "/MY.SET", 1709618829 + 4);
+  const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+  EXPECT_EQ(result.status, 255);
+  EXPECT_NE(result.error.find(out("元に戻すことがあります。tembo-edit " + shown("MY.SET") + " " + shown("MY.DEF") +
+                                  " なら、テキストで変えた行だけを書き込めます。設定ファイルは変更していません。")),
+            std::string::npos)
+      << utf8(result.error);
+  EXPECT_EQ(result.error.find(out("見出しの行")), std::string::npos);
+  EXPECT_EQ(file("MY.SET"), BEFORE);
+}
+
 // While a run replaces the settings file it may have no name for a moment
 // (Windows 95, 98 and Me): a second run waits for the lock before it says
 // that the file does not exist.

@@ -147,9 +147,14 @@ Message message_of(const Refused& refused) {
     case Refusal::CHANGED_SINCE_TEXT:
       return unchanged_message(file + " は " + user_text(refused.more.at(0)) + " の " + refused.more.at(1) +
                                " の内容から作られたテキストですが、" + other + " の最終更新は " + refused.more.at(2) +
-                               " で、これと違います。このまま書き込むと、テキストを作った後の変更を元に戻すことがあります。"
-                               "今の内容から tembo で別の名前の定義ファイルを作り、編集をそこへ移してください。"
-                               "それでもこのまま書き込むには、見出しの行（;■ ATOK9Win キー定義…）を削除してください。");
+                               " で、これと違います。このまま書き込むと、テキストを作った後の変更を元に戻すことがあります。" +
+                               (refused.kept_by_edit
+                                    // Its record tells what the user changed: that alone can be applied.
+                                    ? "tembo-edit " + user_text(shell_word(refused.other)) + " " +
+                                          user_text(shell_word(refused.file)) + " なら、テキストで変えた行だけを書き込めます。"
+                                    : Message("今の内容から tembo で別の名前の定義ファイルを作り、編集をそこへ移してください。"
+                                              "それでもこのまま書き込むには、見出しの行（;■ ATOK9Win キー定義…）を"
+                                              "削除してください。")));
     case Refusal::BACKUP_IN_THE_WAY: return "\n" + file + " はバックアップファイルと同じ名前です。\n";
     case Refusal::ANOTHER_FILE:
       return unchanged_message(file + " は、名前の上でたどった " + other +

@@ -67,6 +67,7 @@ struct Refused {
   std::vector<Place> places;
   KeyLineSearch search = KeyLineSearch::FOUND;
   LineFault fault = LineFault::NONE;
+  bool kept_by_edit = false;  // CHANGED_SINCE_TEXT: the text carries tembo-edit's record of its keys
   explicit operator bool() const { return kind != Refusal::NONE; }
 };
 

@@ -314,12 +314,13 @@ Refused unusable_keys(const ResolvedPath& file, const KeyTable& present, const W
 // file's text applied to another is the rarer case, which deleting the
 // header line allows. Every header in the text counts: a fresh one pasted
 // above an older text hides nothing.
-Refused older_header(const ApplyFiles& files, const std::vector<DefinitionHeader>& headers) {
+Refused older_header(const ApplyFiles& files, const std::vector<DefinitionHeader>& headers, bool kept_by_edit) {
   const std::string now = file_timestamp_text(files.settings.host);
   for (const DefinitionHeader& header : headers) {
     if (header.timestamp == now) continue;
     Refused refused = refusal(Refusal::CHANGED_SINCE_TEXT, files.keys.shown, files.settings.shown);
     refused.more = {header.path, header.timestamp, now};
+    refused.kept_by_edit = kept_by_edit;
     return refused;
   }
   return Refused();
@@ -327,7 +328,7 @@ Refused older_header(const ApplyFiles& files, const std::vector<DefinitionHeader
 
 Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
   if (request.given || !wanted.text) return Refused();
-  return older_header(request.files, wanted.reading.headers);
+  return older_header(request.files, wanted.reading.headers, wanted.reading.base_record);
 }
 
 // The checks of what a replacement needs, the same for a dry run: nothing

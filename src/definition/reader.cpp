@@ -286,6 +286,7 @@ LineFault read_strictly(long long line_number, std::string_view piece, KeyTable&
     return LineFault::NONE;
   };
   if (std::optional<DefinitionHeader> header = header_of(piece)) strict.headers.push_back(std::move(*header));
+  if (piece.substr(0, BASE_RECORD_TAG.size()) == BASE_RECORD_TAG) strict.base_record = true;
   if (piece.empty() || piece.front() != ';') {
     if (const char32_t missing = reader.missing_character(std::min(piece.find(';'), piece.size())); missing != 0) {
       return unread(Unread::NO_CP932_FORM, missing);

@@ -82,12 +82,17 @@ struct DefinitionHeader {
   std::string timestamp;
 };
 
+// How the lines of tembo-edit's record of the keys a text was made from
+// begin (edit/base_record.h).
+inline constexpr std::string_view BASE_RECORD_TAG = ";@BASE ";
+
 struct StrictReading {
   const KeyTable* present = nullptr;  // the settings file's keys now
   DefinitionSources sources;          // where each operation was named
   std::vector<UnreadLine> unread;     // in the order of the text
   std::vector<RepeatedLine> repeated;  // in the order of the text
   std::vector<DefinitionHeader> headers;  // every line that carries one
+  bool base_record = false;  // a line of tembo-edit's record of the keys given
 };
 
 // Why a definition file gave no table: a line with a fault (the first),

@@ -13,7 +13,7 @@ namespace {
 // ";@BASE 1 " and 448 digits, four times, the last line ending in
 // " CHECK " and the digits' checksum: 466 bytes at most, less than a line
 // that every reader takes whole.
-constexpr std::string_view TAG = ";@BASE ";
+constexpr std::string_view TAG = BASE_RECORD_TAG;
 constexpr int LINES = 4;
 constexpr std::size_t DIGITS_A_LINE = KEY_LINE_DIGITS / LINES;
 constexpr std::string_view CHECK = " CHECK ";
