@@ -121,17 +121,32 @@ Refused take_turn(const ApplyFiles& files, bool dry_run, RunFiles& made, LockSta
   }
 }
 
+// How often the two looks at a file that another program replaced between
+// them are made again.
+constexpr int LOOKS_AGAIN = 20;
+
 // The full path is made by name, so "link/.." is the directory that holds
 // the link; the system takes it to the link's parent instead. The file
 // that tembo-apply reads or writes must be the one that the user named.
-Refused another_file(const std::string& typed, const ResolvedPath& resolved) {
-  FileStamp named;
-  FileStamp found;
-  if (!typed.empty() && stamp_of_file(resolved.host, found) &&
-      (!stamp_of_file(typed, named) || !same_file(named, found))) {
-    return refusal(Refusal::ANOTHER_FILE, typed, resolved.shown);
+// The two names are looked at a moment apart: where the file was replaced
+// meanwhile (another run's replacement, the resolved name leading to
+// another file after the look than before it), they are looked at again
+// once that run is done, `own_lock` saying whether this run holds the lock
+// itself. Only two files that stay apart are another file.
+Refused another_file(const std::string& typed, const ResolvedPath& resolved, const std::string& settings_host,
+                     bool own_lock) {
+  if (typed.empty()) return Refused();
+  for (int look = 0;; ++look) {
+    FileStamp found;
+    FileStamp named;
+    FileStamp after;
+    if (!stamp_of_file(resolved.host, found)) return Refused();
+    if (stamp_of_file(typed, named) && same_file(named, found)) return Refused();
+    const bool replaced = !stamp_of_file(resolved.host, after) || !same_file(found, after);
+    if (!replaced || look == LOOKS_AGAIN) return refusal(Refusal::ANOTHER_FILE, typed, resolved.shown);
+    if (!own_lock) wait_while_locked(settings_host);
+    pause_milliseconds(LOCK_POLL_MILLISECONDS);
   }
-  return Refused();
 }
 
 // The backup must never take the place of the file it backs up, nor of the
@@ -514,8 +529,9 @@ namespace {
 // the files as named and the settings file's key line.
 Refused begin_run(const ApplyFiles& files, bool dry_run, RunFiles& made, LockState& lock, SettingsScan& scan) {
   if (Refused why = take_turn(files, dry_run, made, lock)) return why;
-  if (Refused why = another_file(files.typed_settings, files.named)) return why;
-  if (Refused why = another_file(files.typed_keys, files.keys)) return why;
+  const bool own_lock = lock == LockState::TAKEN;
+  if (Refused why = another_file(files.typed_settings, files.named, files.settings.host, own_lock)) return why;
+  if (Refused why = another_file(files.typed_keys, files.keys, files.settings.host, own_lock)) return why;
   if (Refused why = backup_in_the_way(files)) return why;
   return scan_settings(files.settings, scan);
 }
