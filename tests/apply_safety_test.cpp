@@ -348,6 +348,48 @@ TEST_F(ApplySafety, FailedRenameKeepsTheOlderBackup) {
   }
 }
 
+// A removal that fails once the run is done (the disk went away) leaves
+// the run's status as what it did, and names the file left, which may be
+// deleted: else the lock left would stop the next run without a word. With
+// an older backup, a run that replaces removes three names: the older
+// backup under its moment's name, the copy (by then the backup, so gone
+// already) and the lock; a run that changes nothing, the lock alone.
+TEST_F(ApplySafety, FileThatCannotBeRemovedAfterTheRunIsNamed) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    const char* keys;
+    int unlink;
+    std::string settings;  // MY.SET afterwards
+    std::string report;
+  } cases[] = {
+      {"40: ^Q [BS]\r\n", 1, AFTER_40, success(CHANGE_40, 1)},
+      {"40: ^Q [BS]\r\n", 3, AFTER_40, success(CHANGE_40, 1)},
+      {"40: ^H [BS]\r\n", 1, BEFORE, unchanged()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " unlink " + std::to_string(c.unlink));
+    remove_all_but("");
+    scratch.write("MY.SET", BEFORE);
+    scratch.write("MY.BAK", "an earlier backup\r\n");
+    scratch.write("MY.DEF", c.keys);
+    const Result result =
+        run_program(apply_under_strace("unlink:error=EIO:when=" + std::to_string(c.unlink), {"MY.SET", "MY.DEF"}),
+                    scratch.path(), UNDER_STRACE);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(file("MY.SET") == c.settings);
+    std::vector<std::string> left = names();
+    left.erase(std::remove_if(left.begin(), left.end(),
+                              [](const std::string& name) {
+                                return name == "MY.SET" || name == "MY.BAK" || name == "MY.DEF";
+                              }),
+               left.end());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(result.error, c.report + out("\nこの実行が作った次のファイルを削除できませんでした。"
+                                           "実行は終わっているので、削除してかまいません。\n  " +
+                                           shown(left.front()) + "\n"));
+  }
+}
+
 TEST_F(ApplySafety, RefusesALinkToAFileWithTheBackupsName) {
   if (windows_host()) GTEST_SKIP() << "POSIX symbolic links";
   const std::string real = scratch.path() + "/real";

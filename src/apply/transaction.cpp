@@ -48,12 +48,19 @@ class RunFiles {
   // Unlisted once removed, with interrupts held: an interrupt between
   // the two would remove the name again, by then perhaps another run's
   // lock.
-  ~RunFiles() {
+  ~RunFiles() { remove_all(); }
+  // Removes every file still listed, the latest first: those that are
+  // still there after all (the disk failed) are returned.
+  std::vector<std::string> remove_all() {
     const InterruptsHeld held;
+    std::vector<std::string> left;
     for (auto at = made_.rbegin(); at != made_.rend(); ++at) {
-      remove_file(*at);
+      FileStamp stamp;
+      if (!remove_file(*at) && stamp_of_entry(*at, stamp)) left.push_back(*at);
       keep_at_exit(*at);
     }
+    made_.clear();
+    return left;
   }
   // A new file beside the settings file, or -1.
   int create_beside(const std::string& settings, std::string& path) {
@@ -431,7 +438,7 @@ Refused compare_with_copy(const ResolvedPath& settings, const std::string& copy)
 }
 
 Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, const std::string& new_line,
-                         RunFiles& made, bool& on_disk) {
+                         RunFiles& made, Applied& applied) {
   const ResolvedPath& settings = files.settings;
   std::string copy;
   if (Refused refused = copy_settings(settings, scan, made, copy)) return refused;
@@ -447,15 +454,17 @@ Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, cons
   defer_interrupts();
   if (Refused refused = compare_with_copy(settings, copy)) return refused;
   std::string moved_aside;
+  std::vector<std::string> left_over;
   switch (const ReplaceFailure result =
-              replace_keeping_backup(settings.host, temporary, copy, files.backup.host, moved_aside)) {
+              replace_keeping_backup(settings.host, temporary, copy, files.backup.host, moved_aside, left_over)) {
     case ReplaceFailure::NONE:
     case ReplaceFailure::NAMES_NOT_FLUSHED:
       // The new file has the settings file's name now. The copy is the
       // backup, or gone; where the host could not remove it, the end of
-      // the program tries again.
+      // the run tries again, and names it if it stays.
       made.keep(temporary);
-      on_disk = result == ReplaceFailure::NONE;
+      applied.on_disk = result == ReplaceFailure::NONE;
+      applied.left = left_over;
       return Refused();
     case ReplaceFailure::BACKUP: return refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
     case ReplaceFailure::REPLACE: return refusal(Refusal::CANNOT_REPLACE, settings.shown);
@@ -547,6 +556,12 @@ ApplyOutcome apply_keys(const ApplyRequest& request) {
     outcome.refused = std::move(why);
     return outcome;
   };
+  // The run's own files go as it ends; those that cannot are named.
+  const auto done = [&] {
+    for (const std::string& left : made.remove_all()) applied.left.push_back(left);
+    for (std::string& left : applied.left) left = shown_name(left);
+    return outcome;
+  };
   LockState lock = LockState::NOT_POSSIBLE;
   SettingsScan scan;
   if (Refused why = begin_run(files, request.dry_run, made, lock, scan)) return refused(why);
@@ -557,14 +572,14 @@ ApplyOutcome apply_keys(const ApplyRequest& request) {
   applied.wanted = wanted.table;
   if (Refused why = unusable_keys(files.keys, applied.present, wanted)) return refused(why);
   applied.changed = changed_operations(applied.present, applied.wanted);
-  if (applied.changed.empty()) return outcome;
+  if (applied.changed.empty()) return done();
   if (Refused why = written_since(request, wanted)) return refused(why);
   if (Refused why = check_replaceable(files, lock, scan.stamp.size)) return refused(why);
-  if (request.dry_run) return outcome;
+  if (request.dry_run) return done();
   const std::string new_line =
       rewrite_changed_keys(scan.key_line.line, applied.present, applied.wanted, wanted.key_line);
-  if (Refused why = replace_key_line(files, scan, new_line, made, applied.on_disk)) return refused(why);
-  return outcome;
+  if (Refused why = replace_key_line(files, scan, new_line, made, applied)) return refused(why);
+  return done();
 }
 
 Refused check_settings_file(const ApplyFiles& files, KeyTable& present) {
