@@ -178,13 +178,19 @@ struct SettingsScan {
   FileStamp stamp;
 };
 
+// The settings file could not be opened or read: another program holds it
+// (Windows' sharing), whenever in the run that comes, or it cannot be read.
+Refused cannot_open_settings(const ResolvedPath& settings) {
+  return refusal(is_held_by_another_program(settings.host) ? Refusal::HELD : Refusal::CANNOT_OPEN, settings.shown);
+}
+
 Refused scan_settings(const ResolvedPath& settings, SettingsScan& scan) {
   DosTextReader reader;
   if (!reader.open(settings.host) || !stamp_of_open_file(reader.handle(), scan.stamp)) {
-    return refusal(Refusal::CANNOT_OPEN, settings.shown);
+    return cannot_open_settings(settings);
   }
   const KeyLineSearch search = search_key_line(reader, scan.key_line);
-  if (search == KeyLineSearch::CANNOT_OPEN) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (search == KeyLineSearch::CANNOT_OPEN) return cannot_open_settings(settings);
   if (search != KeyLineSearch::FOUND) {
     Refused refused = refusal(Refusal::NO_KEY_LINE, settings.shown);
     refused.search = search;
@@ -402,7 +408,7 @@ bool write_replaced(const std::string& copy, std::uint64_t offset, const std::st
 // holds the key line that the scan read, where it read it.
 Refused copy_settings(const ResolvedPath& settings, const SettingsScan& scan, RunFiles& made, std::string& copy) {
   const int from = open_for_reading(settings.host);
-  if (from < 0) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (from < 0) return cannot_open_settings(settings);
   const int to = made.create_beside(settings.host, copy);
   if (to < 0) {
     close_file(from);
@@ -412,7 +418,7 @@ Refused copy_settings(const ResolvedPath& settings, const SettingsScan& scan, Ru
   close_file(from);
   const bool kept = copied == CopyResult::DONE && flush_file_to_disk(to);
   close_file(to);
-  if (copied == CopyResult::READ_FAILED) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (copied == CopyResult::READ_FAILED) return cannot_open_settings(settings);
   if (!kept) return refusal(Refusal::CANNOT_WRITE);
   KeyLinePlace place;
   if (search_key_line(copy, place) != KeyLineSearch::FOUND || place.offset != scan.key_line.offset ||
@@ -427,12 +433,12 @@ Refused copy_settings(const ResolvedPath& settings, const SettingsScan& scan, Ru
 // steps hides a write of the same size.
 Refused compare_with_copy(const ResolvedPath& settings, const std::string& copy) {
   const int now = open_for_reading(settings.host);
-  if (now < 0) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (now < 0) return cannot_open_settings(settings);
   const int read = open_for_reading(copy);
   const CompareResult same = read < 0 ? CompareResult::READ_FAILED : compare_file_bytes(now, read);
   close_file(now);
   if (read >= 0) close_file(read);
-  if (same == CompareResult::READ_FAILED) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (same == CompareResult::READ_FAILED) return cannot_open_settings(settings);
   if (same == CompareResult::DIFFERENT) return refusal(Refusal::CHANGED, settings.shown);
   return Refused();
 }
