@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -344,6 +345,48 @@ TEST_F(ApplySafety, FailedRenameKeepsTheOlderBackup) {
     EXPECT_TRUE(file("MY.SET") == BEFORE);
     EXPECT_EQ(file("MY.BAK"), "an earlier backup\r\n");
     EXPECT_EQ(names(), (std::vector<std::string>{"MY.BAK", "MY.DEF", "MY.SET"}));
+  }
+}
+
+// A removal that fails once the run is done (the disk went away) leaves
+// the run's status as what it did, and names the file left, which may be
+// deleted: else the lock left would stop the next run without a word. With
+// an older backup, a run that replaces removes three names: the older
+// backup under its moment's name, the copy (by then the backup, so gone
+// already) and the lock; a run that changes nothing, the lock alone.
+TEST_F(ApplySafety, FileThatCannotBeRemovedAfterTheRunIsNamed) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    const char* keys;
+    int unlink;
+    std::string settings;  // MY.SET afterwards
+    std::string report;
+  } cases[] = {
+      {"40: ^Q [BS]\r\n", 1, AFTER_40, success(CHANGE_40, 1)},
+      {"40: ^Q [BS]\r\n", 3, AFTER_40, success(CHANGE_40, 1)},
+      {"40: ^H [BS]\r\n", 1, BEFORE, unchanged()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " unlink " + std::to_string(c.unlink));
+    remove_all_but("");
+    scratch.write("MY.SET", BEFORE);
+    scratch.write("MY.BAK", "an earlier backup\r\n");
+    scratch.write("MY.DEF", c.keys);
+    const Result result =
+        run_program(apply_under_strace("unlink:error=EIO:when=" + std::to_string(c.unlink), {"MY.SET", "MY.DEF"}),
+                    scratch.path(), UNDER_STRACE);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(file("MY.SET") == c.settings);
+    std::vector<std::string> left = names();
+    left.erase(std::remove_if(left.begin(), left.end(),
+                              [](const std::string& name) {
+                                return name == "MY.SET" || name == "MY.BAK" || name == "MY.DEF";
+                              }),
+               left.end());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(result.error, c.report + out("\nこの実行が作った次のファイルを削除できませんでした。"
+                                           "実行は終わっているので、削除してかまいません。\n  " +
+                                           shown(left.front()) + "\n"));
   }
 }
 
@@ -1055,6 +1098,72 @@ TEST_F(ApplySafety, SettingsFileWhoseNameComesAndGoesIsWaitedFor) {
     EXPECT_EQ(result.status, 0) << utf8(result.error);
   }
   EXPECT_TRUE(file("MY.SET") == AFTER_40);
+}
+
+
+// Another program replaces the settings file between the two looks that
+// tell the file named as typed from the file that its full path leads to:
+// the names lead to one file, looked at again, and the run goes on with
+// the file that stands there now, a real run keeping the other's change.
+// The run is held in its look at the name as typed, the call that spells
+// it "MY.SET" among the calls on that file in a clean run's trace.
+TEST_F(ApplySafety, SettingsFileReplacedBetweenTheLooksAtItsNamesIsNoOtherFile) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  const std::string settings = scratch.path() + "/MY.SET";
+  const auto traced = [&](const std::vector<std::string>& arguments, const std::string& injection) {
+    std::vector<std::string> command = {"strace", "-f", "--quiet=attach,personality,exit,path-resolution",
+                                        "-o", scratch.path() + "/TRACE", "-P", "MY.SET", "-e", "trace=newfstatat"};
+    if (!injection.empty()) command.insert(command.end(), {"-e", "inject=newfstatat:" + injection});
+    command.push_back(tembo_apply_program());
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+    std::string error;
+    std::string left;  // MY.SET afterwards
+  } cases[] = {
+      {{"-n", "MY.SET", "MY.DEF"}, dry_report(CHANGE_40, 1), "", AFTER_41},
+      {{"MY.SET", "MY.DEF"}, "", success(CHANGE_40, 1), with_group(AFTER_40, 1, "1017ffff")},
+  };
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    remove_all_but("MY.DEF");
+    scratch.write("MY.SET", BEFORE);
+    ASSERT_EQ(run_program(traced(c.arguments, ""), scratch.path(), UNDER_STRACE).status, 0);
+    int look = 0;
+    bool found = false;
+    std::istringstream trace(file("TRACE"));
+    for (std::string call; !found && std::getline(trace, call);) {
+      if (call.find("resumed>") != std::string::npos) continue;
+      ++look;
+      found = call.find(", \"MY.SET\"") != std::string::npos;
+    }
+    ASSERT_TRUE(found) << file("TRACE");
+    remove_all_but("MY.DEF");
+    scratch.write("MY.SET", BEFORE);
+    StartedRun run = start_program(
+        traced(c.arguments, "delay_enter=3000000:when=" + std::to_string(look)), scratch.path(), UNDER_STRACE);
+    // Held there, not passing through another look.
+    const pid_t program = held_process(run, [] { return true; }, SYS_newfstatat);
+    const bool held = program > 0 && wait_until([&] {
+      if (!in_system_call(program, SYS_newfstatat)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      return in_system_call(program, SYS_newfstatat);
+    });
+    if (held) {
+      const std::string replacement = scratch.write("MY.NEW", AFTER_41);
+      std::rename(replacement.c_str(), settings.c_str());
+    }
+    const Result result = finish_run(run);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_TRUE(file("MY.SET") == c.left);
+  }
 }
 
 }  // namespace

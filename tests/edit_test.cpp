@@ -1297,5 +1297,37 @@ TEST_F(WindowsEdit, NamesAHeldFileBeforeTheEditorOpens) {
   }
 }
 
+// A settings file that another program holds just as the edit is applied
+// is named as in use, as tembo-apply names it, not as a file that cannot
+// be opened or changed since: the edit is kept to be taken up again.
+TEST_F(WindowsEdit, NamesAFileHeldWhileTheUserEdits) {
+  const char* holder = std::getenv("TEMBO_HOLD_BINARY");
+  if (!(holder && *holder)) GTEST_SKIP() << "a program that holds a file (TEMBO_HOLD_BINARY)";
+  ScratchDirectory scratch;
+  scratch.write("MYKEYS.SET", SAMPLE);
+  const std::string editing = scratch.path() + "/editing";
+  const std::string held = scratch.path() + "/MYKEYS.SET.HELD";
+  StartedRun run = start_tembo_edit(
+      {"-y", "MYKEYS.SET"}, scratch.path(),
+      {.environment = {"EDITOR=" + host_spelling(editor) + " /waits " + host_spelling(editing)}});
+  const bool edits = wait_until([&] { return std::filesystem::exists(editing); });
+  StartedRun holding = start_program({"wine", holder, "MYKEYS.SET", "6000"}, scratch.path());
+  const bool holds = edits && wait_until([&] { return std::filesystem::exists(held); });
+  std::filesystem::remove(editing);
+  const Result result = finish_run(run);
+  EXPECT_EQ(finish_run(holding).status, 0);
+  ASSERT_TRUE(holds);
+  EXPECT_EQ(result.status, 255);
+  const std::string settings = shown_path(scratch.path() + "/MYKEYS.SET");
+  const std::string kept = shown_path(scratch.path() + "/MYKEYS.DEF");
+  EXPECT_EQ(result.error, out("\n" + settings +
+                              " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
+                              "設定ファイルは変更していません。\n\n編集したテキストは " + kept +
+                              " に残しました。tembo-edit " + settings + " " + kept + " で続きを編集できます。\n"))
+      << utf8(result.error);
+  EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), SAMPLE);
+  EXPECT_NE(read_file(scratch.path() + "/MYKEYS.DEF").find(cp932(" 40:\t^Q")), std::string::npos);
+}
+
 }  // namespace
 }  // namespace e2e

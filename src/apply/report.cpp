@@ -32,7 +32,14 @@ Message replaced_message(const ApplyFiles& files, const Applied& applied) {
     report += "\nただし、システムはディレクトリの変更がディスクに書き込まれたことを確かめられませんでした。"
               "すぐに電源が切れると、元の設定ファイルに戻ることがあります。\n";
   }
-  return report;
+  return report + left_over_message(applied);
+}
+
+Message left_over_message(const Applied& applied) {
+  if (applied.left.empty()) return Message();
+  Message message = "\nこの実行が作った次のファイルを削除できませんでした。実行は終わっているので、削除してかまいません。\n";
+  for (const std::string& left : applied.left) message += "  " + user_text(left) + "\n";
+  return message;
 }
 
 }  // namespace tembo

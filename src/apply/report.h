@@ -19,7 +19,11 @@ inline constexpr std::string_view CHANGES_PLANNED = " 件のキー定義が変�
 inline constexpr std::string_view CHANGES_NOT_WRITTEN = " 件のキー定義が変わります。（-n: 何も書き込んでいません）\n";
 
 // The changes made, what was replaced and where the backup is, the other
-// names of the file, and a doubt about the disk.
+// names of the file, a doubt about the disk, and the files left over.
 Message replaced_message(const ApplyFiles& files, const Applied& applied);
+
+// The run's own files that it could not remove (the lock, a copy), which
+// may be deleted; empty when there are none.
+Message left_over_message(const Applied& applied);
 
 }  // namespace tembo

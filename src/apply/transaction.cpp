@@ -48,12 +48,19 @@ class RunFiles {
   // Unlisted once removed, with interrupts held: an interrupt between
   // the two would remove the name again, by then perhaps another run's
   // lock.
-  ~RunFiles() {
+  ~RunFiles() { remove_all(); }
+  // Removes every file still listed, the latest first: those that are
+  // still there after all (the disk failed) are returned.
+  std::vector<std::string> remove_all() {
     const InterruptsHeld held;
+    std::vector<std::string> left;
     for (auto at = made_.rbegin(); at != made_.rend(); ++at) {
-      remove_file(*at);
+      FileStamp stamp;
+      if (!remove_file(*at) && stamp_of_entry(*at, stamp)) left.push_back(*at);
       keep_at_exit(*at);
     }
+    made_.clear();
+    return left;
   }
   // A new file beside the settings file, or -1.
   int create_beside(const std::string& settings, std::string& path) {
@@ -121,17 +128,32 @@ Refused take_turn(const ApplyFiles& files, bool dry_run, RunFiles& made, LockSta
   }
 }
 
+// How often the two looks at a file that another program replaced between
+// them are made again.
+constexpr int LOOKS_AGAIN = 20;
+
 // The full path is made by name, so "link/.." is the directory that holds
 // the link; the system takes it to the link's parent instead. The file
 // that tembo-apply reads or writes must be the one that the user named.
-Refused another_file(const std::string& typed, const ResolvedPath& resolved) {
-  FileStamp named;
-  FileStamp found;
-  if (!typed.empty() && stamp_of_file(resolved.host, found) &&
-      (!stamp_of_file(typed, named) || !same_file(named, found))) {
-    return refusal(Refusal::ANOTHER_FILE, typed, resolved.shown);
+// The two names are looked at a moment apart: where the file was replaced
+// meanwhile (another run's replacement, the resolved name leading to
+// another file after the look than before it), they are looked at again
+// once that run is done, `own_lock` saying whether this run holds the lock
+// itself. Only two files that stay apart are another file.
+Refused another_file(const std::string& typed, const ResolvedPath& resolved, const std::string& settings_host,
+                     bool own_lock) {
+  if (typed.empty()) return Refused();
+  for (int look = 0;; ++look) {
+    FileStamp found;
+    FileStamp named;
+    FileStamp after;
+    if (!stamp_of_file(resolved.host, found)) return Refused();
+    if (stamp_of_file(typed, named) && same_file(named, found)) return Refused();
+    const bool replaced = !stamp_of_file(resolved.host, after) || !same_file(found, after);
+    if (!replaced || look == LOOKS_AGAIN) return refusal(Refusal::ANOTHER_FILE, typed, resolved.shown);
+    if (!own_lock) wait_while_locked(settings_host);
+    pause_milliseconds(LOCK_POLL_MILLISECONDS);
   }
-  return Refused();
 }
 
 // The backup must never take the place of the file it backs up, nor of the
@@ -156,13 +178,19 @@ struct SettingsScan {
   FileStamp stamp;
 };
 
+// The settings file could not be opened or read: another program holds it
+// (Windows' sharing), whenever in the run that comes, or it cannot be read.
+Refused cannot_open_settings(const ResolvedPath& settings) {
+  return refusal(is_held_by_another_program(settings.host) ? Refusal::HELD : Refusal::CANNOT_OPEN, settings.shown);
+}
+
 Refused scan_settings(const ResolvedPath& settings, SettingsScan& scan) {
   DosTextReader reader;
   if (!reader.open(settings.host) || !stamp_of_open_file(reader.handle(), scan.stamp)) {
-    return refusal(Refusal::CANNOT_OPEN, settings.shown);
+    return cannot_open_settings(settings);
   }
   const KeyLineSearch search = search_key_line(reader, scan.key_line);
-  if (search == KeyLineSearch::CANNOT_OPEN) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (search == KeyLineSearch::CANNOT_OPEN) return cannot_open_settings(settings);
   if (search != KeyLineSearch::FOUND) {
     Refused refused = refusal(Refusal::NO_KEY_LINE, settings.shown);
     refused.search = search;
@@ -382,7 +410,7 @@ bool write_replaced(const std::string& copy, std::uint64_t offset, const std::st
 // holds the key line that the scan read, where it read it.
 Refused copy_settings(const ResolvedPath& settings, const SettingsScan& scan, RunFiles& made, std::string& copy) {
   const int from = open_for_reading(settings.host);
-  if (from < 0) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (from < 0) return cannot_open_settings(settings);
   const int to = made.create_beside(settings.host, copy);
   if (to < 0) {
     close_file(from);
@@ -392,7 +420,7 @@ Refused copy_settings(const ResolvedPath& settings, const SettingsScan& scan, Ru
   close_file(from);
   const bool kept = copied == CopyResult::DONE && flush_file_to_disk(to);
   close_file(to);
-  if (copied == CopyResult::READ_FAILED) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (copied == CopyResult::READ_FAILED) return cannot_open_settings(settings);
   if (!kept) return refusal(Refusal::CANNOT_WRITE);
   KeyLinePlace place;
   if (search_key_line(copy, place) != KeyLineSearch::FOUND || place.offset != scan.key_line.offset ||
@@ -407,18 +435,18 @@ Refused copy_settings(const ResolvedPath& settings, const SettingsScan& scan, Ru
 // steps hides a write of the same size.
 Refused compare_with_copy(const ResolvedPath& settings, const std::string& copy) {
   const int now = open_for_reading(settings.host);
-  if (now < 0) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (now < 0) return cannot_open_settings(settings);
   const int read = open_for_reading(copy);
   const CompareResult same = read < 0 ? CompareResult::READ_FAILED : compare_file_bytes(now, read);
   close_file(now);
   if (read >= 0) close_file(read);
-  if (same == CompareResult::READ_FAILED) return refusal(Refusal::CANNOT_OPEN, settings.shown);
+  if (same == CompareResult::READ_FAILED) return cannot_open_settings(settings);
   if (same == CompareResult::DIFFERENT) return refusal(Refusal::CHANGED, settings.shown);
   return Refused();
 }
 
 Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, const std::string& new_line,
-                         RunFiles& made, bool& on_disk) {
+                         RunFiles& made, Applied& applied) {
   const ResolvedPath& settings = files.settings;
   std::string copy;
   if (Refused refused = copy_settings(settings, scan, made, copy)) return refused;
@@ -434,15 +462,17 @@ Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, cons
   defer_interrupts();
   if (Refused refused = compare_with_copy(settings, copy)) return refused;
   std::string moved_aside;
+  std::vector<std::string> left_over;
   switch (const ReplaceFailure result =
-              replace_keeping_backup(settings.host, temporary, copy, files.backup.host, moved_aside)) {
+              replace_keeping_backup(settings.host, temporary, copy, files.backup.host, moved_aside, left_over)) {
     case ReplaceFailure::NONE:
     case ReplaceFailure::NAMES_NOT_FLUSHED:
       // The new file has the settings file's name now. The copy is the
       // backup, or gone; where the host could not remove it, the end of
-      // the program tries again.
+      // the run tries again, and names it if it stays.
       made.keep(temporary);
-      on_disk = result == ReplaceFailure::NONE;
+      applied.on_disk = result == ReplaceFailure::NONE;
+      applied.left = left_over;
       return Refused();
     case ReplaceFailure::BACKUP: return refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
     case ReplaceFailure::REPLACE: return refusal(Refusal::CANNOT_REPLACE, settings.shown);
@@ -516,8 +546,9 @@ namespace {
 // the files as named and the settings file's key line.
 Refused begin_run(const ApplyFiles& files, bool dry_run, RunFiles& made, LockState& lock, SettingsScan& scan) {
   if (Refused why = take_turn(files, dry_run, made, lock)) return why;
-  if (Refused why = another_file(files.typed_settings, files.named)) return why;
-  if (Refused why = another_file(files.typed_keys, files.keys)) return why;
+  const bool own_lock = lock == LockState::TAKEN;
+  if (Refused why = another_file(files.typed_settings, files.named, files.settings.host, own_lock)) return why;
+  if (Refused why = another_file(files.typed_keys, files.keys, files.settings.host, own_lock)) return why;
   if (Refused why = backup_in_the_way(files)) return why;
   return scan_settings(files.settings, scan);
 }
@@ -533,6 +564,12 @@ ApplyOutcome apply_keys(const ApplyRequest& request) {
     outcome.refused = std::move(why);
     return outcome;
   };
+  // The run's own files go as it ends; those that cannot are named.
+  const auto done = [&] {
+    for (const std::string& left : made.remove_all()) applied.left.push_back(left);
+    for (std::string& left : applied.left) left = shown_name(left);
+    return outcome;
+  };
   LockState lock = LockState::NOT_POSSIBLE;
   SettingsScan scan;
   if (Refused why = begin_run(files, request.dry_run, made, lock, scan)) return refused(why);
@@ -543,14 +580,14 @@ ApplyOutcome apply_keys(const ApplyRequest& request) {
   applied.wanted = wanted.table;
   if (Refused why = unusable_keys(files.keys, applied.present, wanted)) return refused(why);
   applied.changed = changed_operations(applied.present, applied.wanted);
-  if (applied.changed.empty()) return outcome;
+  if (applied.changed.empty()) return done();
   if (Refused why = written_since(request, wanted)) return refused(why);
   if (Refused why = check_replaceable(files, lock, scan.stamp.size)) return refused(why);
-  if (request.dry_run) return outcome;
+  if (request.dry_run) return done();
   const std::string new_line =
       rewrite_changed_keys(scan.key_line.line, applied.present, applied.wanted, wanted.key_line);
-  if (Refused why = replace_key_line(files, scan, new_line, made, applied.on_disk)) return refused(why);
-  return outcome;
+  if (Refused why = replace_key_line(files, scan, new_line, made, applied)) return refused(why);
+  return done();
 }
 
 bool text_keys(const ResolvedPath& file, const KeyTable& written, KeyTable& keys) {

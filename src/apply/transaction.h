@@ -71,6 +71,9 @@ struct Applied {
   std::vector<int> changed;  // the operations whose keys change, by number
   std::uint32_t names = 1;   // the settings file's names (hard links)
   bool on_disk = true;       // the new names surely reached the disk
+  // The run's own files that it could not remove at its end (the lock, a
+  // copy), as shown: what was done is done, and they may be deleted.
+  std::vector<std::string> left;
 };
 
 struct ApplyOutcome {

@@ -43,7 +43,7 @@ int run_tembo_apply(int argc, char** argv) {
   if (outcome.applied.changed.empty()) {
     // A dry run's findings are its output.
     if (!request.dry_run) {
-      write_error(no_change_message(request.files));
+      write_error(no_change_message(request.files) + left_over_message(outcome.applied));
       return 0;
     }
     write_output_message(no_change_message(request.files));

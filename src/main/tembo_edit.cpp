@@ -296,9 +296,9 @@ Message remove_resumed(const Resumed* resumed) {
 
 // Nothing to apply: said, and the private files go, and a kept text that
 // holds nothing more.
-int no_change(const PrivateFiles& files, const ApplyFiles& apply) {
+int no_change(const PrivateFiles& files, const ApplyFiles& apply, const Applied& applied = Applied()) {
   remove_private_files(files);
-  write_error(no_change_message(apply) + remove_resumed(files.resumed));
+  write_error(no_change_message(apply) + left_over_message(applied) + remove_resumed(files.resumed));
   return 0;
 }
 
@@ -435,7 +435,7 @@ int run_tembo_edit(int argc, char** argv) {
       end_keeping(named, files, edited, failure.message, failure.status);
     }
     // Another program may have written the same keys meanwhile.
-    if (applied.applied.changed.empty()) return no_change(files, request.files);
+    if (applied.applied.changed.empty()) return no_change(files, request.files, applied.applied);
     remove_private_files(files);
     write_error(replaced_message(request.files, applied.applied) + remove_resumed(files.resumed));
     return 0;

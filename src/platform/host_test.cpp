@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -31,12 +32,14 @@ TEST_F(Replacement, KeepsTheOldContentAsTheBackup) {
     write("NEW", "new");
     if (older_backup) write("TARGET.BAK", "older");
     std::string aside;
-    EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside),
+    std::vector<std::string> left;
+    EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside, left),
               ReplaceFailure::NONE);
     EXPECT_EQ(read("TARGET.SET"), "new");
     EXPECT_EQ(read("TARGET.BAK"), "old");
     EXPECT_FALSE(fs::exists(path("NEW")));
     EXPECT_FALSE(fs::exists(path("OLD")));
+    EXPECT_TRUE(left.empty());
   }
 }
 
@@ -47,8 +50,9 @@ TEST_F(Replacement, FailureLeavesTheTargetAndTheReplacement) {
   // A directory in the backup's place cannot be replaced by a file.
   fs::create_directory(path("TARGET.BAK"));
   std::string aside;
+  std::vector<std::string> left;
   const ReplaceFailure failure =
-      replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside);
+      replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside, left);
   EXPECT_NE(failure, ReplaceFailure::NONE);
   EXPECT_EQ(read("TARGET.SET"), "old");
   EXPECT_EQ(read("NEW"), "new");
@@ -61,7 +65,8 @@ TEST_F(Replacement, ReplacementThatCannotTakeThePlace) {
   // A directory cannot take the place of a file.
   fs::create_directory(path("NEW"));
   std::string aside;
-  EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside),
+  std::vector<std::string> left;
+  EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside, left),
             ReplaceFailure::REPLACE);
   EXPECT_EQ(read("TARGET.SET"), "old");
   EXPECT_TRUE(fs::is_directory(path("NEW")));
@@ -73,7 +78,8 @@ TEST_F(Replacement, FailureKeepsTheOlderBackup) {
   write("TARGET.BAK", "older");
   fs::create_directory(path("NEW"));
   std::string aside;
-  EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside),
+  std::vector<std::string> left;
+  EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside, left),
             ReplaceFailure::REPLACE);
   EXPECT_EQ(read("TARGET.SET"), "old");
   EXPECT_EQ(read("TARGET.BAK"), "older");

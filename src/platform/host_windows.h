@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/path.h"
 #include "platform/replace.h"
@@ -67,7 +68,8 @@ using ReplaceFileFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID,
 // (nothing where it is missing): another in tests.
 ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, const std::string& target,
                                            const std::string& replacement, const std::string& old_copy,
-                                           const std::string& backup, std::string& moved_aside);
+                                           const std::string& backup, std::string& moved_aside,
+                                           std::vector<std::string>& left_over);
 
 // The replacement made of what Windows 95, 98 and Me have, where ReplaceFile
 // is missing or not implemented: the old copy is copied to the backup and
@@ -80,7 +82,7 @@ ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, con
 ReplaceFailure replace_by_copy_and_move(const std::string& target,
                                         const std::string& replacement,
                                         const std::string& old_copy, const std::string& backup,
-                                        std::string& moved_aside,
+                                        std::string& moved_aside, std::vector<std::string>& left_over,
                                         MoveFileFunction move = MoveFileA);
 
 }  // namespace tembo

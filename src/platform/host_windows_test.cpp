@@ -69,10 +69,11 @@ class CopyAndMove : public ::testing::Test, protected ScratchFolder {
   }
   ReplaceFailure replace() {
     return replace_by_copy_and_move(path("TARGET.SET"), path("NEW"), path("OLD"),
-                                    path("TARGET.BAK"), aside_, move_failing_on_purpose);
+                                    path("TARGET.BAK"), aside_, left_, move_failing_on_purpose);
   }
 
   std::string aside_;
+  std::vector<std::string> left_;
 };
 
 TEST_F(CopyAndMove, ReplacesAndKeepsTheBackup) {
@@ -151,8 +152,9 @@ TEST_F(CopyAndMove, ReplaceFileThatIsNotImplementedTakesTheOtherPath) {
     write("NEW", "new");
     write("OLD", "old");
     std::string aside;
+    std::vector<std::string> left;
     EXPECT_EQ(replace_keeping_backup_with(replace_file, path("TARGET.SET"), path("NEW"), path("OLD"),
-                                          path("TARGET.BAK"), aside),
+                                          path("TARGET.BAK"), aside, left),
               ReplaceFailure::NONE);
     EXPECT_EQ(read("TARGET.SET"), "new");
     EXPECT_EQ(read("TARGET.BAK"), "old");
@@ -199,7 +201,7 @@ class SystemReplacement : public CopyAndMove {
   }
   ReplaceFailure replace_with_system() {
     return replace_keeping_backup_with(replace_failing_on_purpose, path("TARGET.SET"), path("NEW"), path("OLD"),
-                                       path("TARGET.BAK"), aside_);
+                                       path("TARGET.BAK"), aside_, left_);
   }
 };
 
@@ -280,7 +282,7 @@ TEST_F(CopyAndMove, MovesAreTriedAgainPastAMomentaryHold) {
     CloseHandle(handle);
   });
   EXPECT_EQ(replace_keeping_backup_with(nullptr, path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"),
-                                        aside_),
+                                        aside_, left_),
             ReplaceFailure::NONE);
   holder.join();
   EXPECT_EQ(read("TARGET.SET"), "new");

@@ -30,10 +30,12 @@ enum class ReplaceFailure {
 // host does not make the backup itself, and is gone on success. On failure
 // `replacement` and `old_copy` still exist, and the target is as it was
 // but for NOT_RESTORED, which only a host without an atomic replacement
-// can give.
+// can give. After a replacement, `left_over` names the files of the
+// moment (the older backup, the target moved aside) that could not be
+// removed; they hold no content that the target or the backup lacks.
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
                                       const std::string& old_copy, const std::string& backup,
-                                      std::string& moved_aside);
+                                      std::string& moved_aside, std::vector<std::string>& left_over);
 
 // What a replacement beside `target` needs, asked without writing anything.
 // `files` new files may be made in its directory (POSIX: the disk has

@@ -58,13 +58,19 @@ bool has_room_for_temporary_names(const std::string& beside) {
 }
 
 // Removes a file even when it is read-only, and while another program
-// holds it for a moment.
-void delete_file(const std::string& path) {
+// holds it for a moment; false when it is still there.
+bool delete_file(const std::string& path) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  for (int tries = 1; !DeleteFileA(path.c_str()) && tries < TRIES; ++tries) {
-    if (!is_passing_refusal(GetLastError())) return;
+  for (int tries = 1; !DeleteFileA(path.c_str()); ++tries) {
+    if (tries == TRIES || !is_passing_refusal(GetLastError())) return !exists(path);
     Sleep(TRY_PAUSE_MILLISECONDS);
   }
+  return true;
+}
+
+// A file of the moment removed after a replacement, or named as left over.
+void remove_after_replacing(const std::string& path, std::vector<std::string>& left_over) {
+  if (!DeleteFileA(path.c_str()) && exists(path)) left_over.push_back(path);
 }
 
 // A free name beside `path`: made by the system, then given up.
@@ -167,7 +173,8 @@ int create_file_beside(const std::string& target, std::string& temporary) {
 ReplaceFailure replace_by_copy_and_move(const std::string& target,
                                         const std::string& replacement,
                                         const std::string& old_copy, const std::string& backup,
-                                        std::string& moved_aside, MoveFileFunction move) {
+                                        std::string& moved_aside, std::vector<std::string>& left_over,
+                                        MoveFileFunction move) {
   std::string stash;
   if (is_directory(backup) || !stash_older_backup(backup, stash, move)) return ReplaceFailure::BACKUP;
   if (!CopyFileA(old_copy.c_str(), backup.c_str(), FALSE) || !flush_named_file(backup)) {
@@ -191,27 +198,29 @@ ReplaceFailure replace_by_copy_and_move(const std::string& target,
     moved_aside = aside;
     return ReplaceFailure::NOT_RESTORED;
   }
-  DeleteFileA(aside.c_str());
+  remove_after_replacing(aside, left_over);
+  // The old copy is the run's own, removed again as the run ends.
   DeleteFileA(old_copy.c_str());
-  if (!stash.empty()) delete_file(stash);
+  if (!stash.empty() && !delete_file(stash)) left_over.push_back(stash);
   return ReplaceFailure::NONE;
 }
 
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
                                       const std::string& old_copy, const std::string& backup,
-                                      std::string& moved_aside) {
+                                      std::string& moved_aside, std::vector<std::string>& left_over) {
   static const ReplaceFileFunction replace_file = system_replace_file();
-  return replace_keeping_backup_with(replace_file, target, replacement, old_copy, backup, moved_aside);
+  return replace_keeping_backup_with(replace_file, target, replacement, old_copy, backup, moved_aside, left_over);
 }
 
 ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, const std::string& target,
                                            const std::string& replacement, const std::string& old_copy,
-                                           const std::string& backup, std::string& moved_aside) {
+                                           const std::string& backup, std::string& moved_aside,
+                                           std::vector<std::string>& left_over) {
   // The system's own replacement keeps the target's attributes, and moves
   // its old content to the backup name. An older backup waits under a free
   // name until the target is replaced.
   if (replace_file == nullptr) {
-    return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside, move_file);
+    return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside, left_over, move_file);
   }
   std::string stash;
   if (is_directory(backup) || !stash_older_backup(backup, stash, move_file)) {
@@ -222,7 +231,7 @@ ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, con
   for (int tries = 1;; ++tries) {
     if (replace_file(target.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
       DeleteFileA(old_copy.c_str());  // the system moved the target itself to the backup
-      if (!stash.empty()) delete_file(stash);
+      if (!stash.empty() && !delete_file(stash)) left_over.push_back(stash);
       return ReplaceFailure::NONE;
     }
     error = GetLastError();
@@ -232,7 +241,7 @@ ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, con
   switch (error) {
     case ERROR_CALL_NOT_IMPLEMENTED:  // exported, but not on this system
       put_back_older_backup(stash, backup, move_file);
-      return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside, move_file);
+      return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside, left_over, move_file);
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
       // The old content is under the backup name only: give the target its
       // name back. MoveFileA fails while the target's name is taken, which

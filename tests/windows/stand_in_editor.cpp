@@ -1,5 +1,5 @@
 // A stand-in for the user's editor in the tests of tembo-edit on Windows:
-//   stand-in-editor [/unicode | /ctrl-c-ends MARKER | /ctrl-c-kept MARKER] FILE
+//   stand-in-editor [/unicode | /ctrl-c-ends MARKER | /ctrl-c-kept MARKER | /waits MARKER] FILE
 // makes operation 40's first key ^Q, as a person would in Notepad, and
 // ends with status 0; a text where it is ^Q already is left as it is.
 // With /unicode it saves as Notepad's "Unicode" does: UTF-16 with its mark.
@@ -9,6 +9,8 @@
 // instead); /ctrl-c-kept takes it as a key, and saves half a second after
 // it, as a person goes on typing.
 // Either ends with status 4 when none comes within a minute.
+// /waits makes MARKER and edits once it is removed, as a person edits while
+// other programs work; status 4 when it stays a minute.
 #include <windows.h>
 
 #include <string>
@@ -78,10 +80,18 @@ int edit(const char* path, bool unicode) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[1] : "";
   if (!(argc == 2 || (argc == 3 && mode == "/unicode") ||
-        (argc == 4 && (mode == "/ctrl-c-ends" || mode == "/ctrl-c-kept")))) {
+        (argc == 4 && (mode == "/ctrl-c-ends" || mode == "/ctrl-c-kept" || mode == "/waits")))) {
     return 2;
   }
   const char* path = argv[argc - 1];
+  if (mode == "/waits") {
+    if (!make_marker(argv[2])) return 1;
+    for (int waited = 0; GetFileAttributesA(argv[2]) != INVALID_FILE_ATTRIBUTES; waited += 50) {
+      if (waited >= 60000) return 4;
+      Sleep(50);
+    }
+    return edit(path, false);
+  }
   if (mode == "/ctrl-c-ends" || mode == "/ctrl-c-kept") {
     const bool ends = mode == "/ctrl-c-ends";
     if (ends && edit(path, false) != 0) return 1;
