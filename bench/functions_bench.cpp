@@ -1,12 +1,18 @@
 // The hot pure functions, over in-memory text.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "definition/reader.h"
 #include "definition/writer.h"
 #include "keys/notation.h"
+#include "platform/code_page.h"
+#include "platform/dos_reader.h"
+#include "platform/output.h"
 #include "settings/key_line.h"
 
 namespace tembo {
@@ -78,6 +84,40 @@ void read_definition_text(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(read_definition_text);
+
+// A text file read through the DOS reader as it comes: in code page 932,
+// and the same text in UTF-16 and UTF-8 with their marks, which are read
+// as code page 932 (argument 0, 1, 2). Bytes counted are the code page 932
+// text's, so that the rates compare.
+void read_text_file(benchmark::State& state) {
+  const std::string one = message_in_cp932(
+      dos_message(definition_text("/WORK/MYKEYS.SET", "124-03-05 06:07:08", decode_key_line(sample_key_line()))));
+  std::string text;
+  while (text.size() < 4 * 1024 * 1024) text += one;
+  std::string bytes = text;
+  if (state.range(0) == 1 && convert_text(text, "UTF-16", "CP932", bytes)) {
+  } else if (state.range(0) == 2 && convert_text(text, "UTF-8", "CP932", bytes)) {
+    bytes = "\xEF\xBB\xBF" + bytes;
+  }
+  char name[] = "/tmp/tembo-bench-XXXXXX";
+  const int handle = mkstemp(name);
+  if (handle < 0 || write(handle, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    state.SkipWithError("cannot write the text");
+    return;
+  }
+  close(handle);
+  for (auto _ : state) {
+    DosTextReader reader;
+    reader.open(name, TextForm::BY_MARK);
+    std::string_view piece;
+    std::size_t read = 0;
+    while (reader.next_piece(511, piece)) read += piece.size();
+    benchmark::DoNotOptimize(read);
+  }
+  unlink(name);
+  state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(read_text_file)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 }  // namespace tembo

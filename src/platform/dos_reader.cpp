@@ -46,15 +46,58 @@ void DosTextReader::take_mark(std::size_t& count) {
   count -= mark;
 }
 
+namespace {
+
+// The code page 932 forms of the characters of the Basic Multilingual
+// Plane that the texts read so far held, each asked of the host once: a
+// text holds few, and asking for each character made a UTF-8 or UTF-16
+// text many times slower to read than its twin in code page 932.
+// 0: not asked yet; else the length (1 or 2, 3 for none) over the bytes.
+std::uint32_t known_forms[0x10000];
+
+// The bits that no ASCII unit of UTF-16 has, for four units as they stand
+// in memory, whatever the host's byte order.
+std::uint64_t not_ascii_units(bool little) {
+  const unsigned char in_little[8] = {0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF};
+  const unsigned char in_big[8] = {0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80};
+  std::uint64_t mask = 0;
+  std::memcpy(&mask, little ? in_little : in_big, sizeof mask);
+  return mask;
+}
+
+// Writes the form of a character whose form is known already, and moves
+// `out` past it; false for any other.
+inline bool put_known(char32_t character, char*& out) {
+  if (character > 0xFFFF) return false;
+  const std::uint32_t known = known_forms[character];
+  const std::uint32_t length = known >> 16;
+  if (length != 1 && length != 2) return false;
+  out[0] = static_cast<char>(known >> 8 & 0xFF);
+  if (length == 2) out[1] = static_cast<char>(known & 0xFF);
+  out += length;
+  return true;
+}
+
+}  // namespace
+
 std::size_t DosTextReader::put(char32_t character, char* out, std::uint64_t offset) {
-  char form[2];
-  const std::size_t length = cp932_of(character, form);
-  if (length == 0) {
+  std::uint32_t known = character <= 0xFFFF ? known_forms[character] : 0;
+  if (known == 0) {
+    char form[2] = {0, 0};
+    const std::size_t length = cp932_of(character, form);
+    known = static_cast<std::uint32_t>(length == 0 ? 3 : length) << 16 |
+            static_cast<unsigned char>(form[0]) << 8 | static_cast<unsigned char>(form[1]);
+    if (character <= 0xFFFF) known_forms[character] = known;
+  }
+  const std::size_t length = known >> 16;
+  if (length == 3) {
     missing_.push_back({offset, character});
-    std::memcpy(out, NO_CP932_FORM, 2);
+    out[0] = NO_CP932_FORM[0];
+    out[1] = NO_CP932_FORM[1];
     return 2;
   }
-  std::memcpy(out, form, length);
+  out[0] = static_cast<char>(known >> 8 & 0xFF);
+  if (length == 2) out[1] = static_cast<char>(known & 0xFF);
   return length;
 }
 
@@ -65,42 +108,70 @@ std::size_t DosTextReader::decode(std::size_t size, bool last) {
   char* const start = buffer_ + end_;
   char* out = start;
   const std::uint64_t base = buffer_offset_ + end_;
+  const auto offset = [&] { return base + static_cast<std::uint64_t>(out - start); };
   std::size_t i = 0;
-  while (i < size) {
-    const std::uint64_t offset = base + static_cast<std::uint64_t>(out - start);
-    if (encoding_ == Encoding::UTF8) {
+  if (encoding_ == Encoding::UTF8) {
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;  // the same in either byte order
+    while (i < size) {
+      // A run of ASCII, eight bytes at a time.
+      for (std::uint64_t bytes; size - i >= 8 && (std::memcpy(&bytes, in + i, 8), (bytes & HIGH_BITS) == 0); i += 8) {
+        std::memmove(out, in + i, 8);  // where it stands, or a little before
+        out += 8;
+      }
+      if (in[i] < 0x80) {
+        *out++ = static_cast<char>(in[i++]);
+        continue;
+      }
       char32_t character = 0;
       const std::size_t length = utf8_character(in + i, size - i, character);
       if (length == UTF8_CUT_SHORT && !last) break;
       if (length == 1 || length == 0 || length == UTF8_CUT_SHORT) {
-        *out++ = static_cast<char>(in[i++]);  // ASCII, or a byte of no UTF-8: as it is
+        *out++ = static_cast<char>(in[i++]);  // a byte of no UTF-8: as it is
       } else {
-        out += put(character, out, offset);
+        if (!put_known(character, out)) out += put(character, out, offset());
         i += length;
       }
-      continue;
     }
+  } else {
     const bool little = encoding_ == Encoding::UTF16LE;
     const auto unit = [&](std::size_t at) -> char32_t {
       return little ? in[at] | in[at + 1] << 8 : in[at] << 8 | in[at + 1];
     };
-    if (size - i < 2) {
-      if (!last) break;
-      out += put(0xFFFD, out, offset);  // half a character at the end
-      ++i;
-      continue;
-    }
-    char32_t character = unit(i);
-    std::size_t length = 2;
-    if (character >= 0xD800 && character <= 0xDBFF) {
-      if (size - i < 4 && !last) break;
-      if (size - i >= 4 && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
-        character = 0x10000 + ((character - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
-        length = 4;
+    const std::size_t low = little ? 0 : 1;
+    const std::uint64_t not_ascii = not_ascii_units(little);
+    while (i < size) {
+      // A run of ASCII, most of any text, four units at a time.
+      for (std::uint64_t units; size - i >= 8 && (std::memcpy(&units, in + i, 8), (units & not_ascii) == 0);
+           i += 8) {
+        out[0] = static_cast<char>(in[i + low]);
+        out[1] = static_cast<char>(in[i + 2 + low]);
+        out[2] = static_cast<char>(in[i + 4 + low]);
+        out[3] = static_cast<char>(in[i + 6 + low]);
+        out += 4;
       }
+      if (size - i < 2) {
+        if (!last) break;
+        out += put(0xFFFD, out, offset());  // half a character at the end
+        ++i;
+        continue;
+      }
+      char32_t character = unit(i);
+      std::size_t length = 2;
+      if (character < 0x80) {
+        *out++ = static_cast<char>(character);
+        i += 2;
+        continue;
+      }
+      if (character >= 0xD800 && character <= 0xDBFF) {
+        if (size - i < 4 && !last) break;
+        if (size - i >= 4 && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+          character = 0x10000 + ((character - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+          length = 4;
+        }
+      }
+      if (!put_known(character, out)) out += put(character, out, offset());
+      i += length;
     }
-    out += put(character, out, offset);
-    i += length;
   }
   pending_ = size - i;
   std::memmove(out, in + i, pending_);

@@ -152,6 +152,32 @@ TEST(DosTextReader, ConvertedTextsStreamAndNameWhatIsMissing) {
   EXPECT_EQ(told, 30000 - 30000 / 7 - 1);
 }
 
+// Runs of ASCII are read apart from the characters between them; what is
+// missing is told where it stands after them, in UTF-16 as in UTF-8.
+TEST(DosTextReader, MissingCharacterAfterARunOfAsciiIsToldWhereItStands) {
+  const std::string prefix = " 40:\t^H\t\t[BS]\t\t; ";
+  std::u16string wide;
+  std::string utf8 = "\xEF\xBB\xBF";
+  for (int i = 0; i < 3000; ++i) {
+    wide += u" 40:\t^H\t\t[BS]\t\t; 😀 あ\r\n";
+    utf8 += prefix + "\xF0\x9F\x98\x80 \xE3\x81\x82\r\n";
+  }
+  for (const std::string& bytes : {utf16(wide), utf8}) {
+    const ScratchFile file(bytes);
+    DosTextReader reader;
+    ASSERT_TRUE(reader.open(file.path(), TextForm::BY_MARK));
+    std::string_view piece;
+    int lines = 0;
+    while (reader.next_piece(511, piece)) {
+      ASSERT_EQ(piece.substr(0, prefix.size()), prefix);
+      EXPECT_EQ(reader.missing_character(prefix.size()), 0) << lines;
+      EXPECT_EQ(reader.missing_character(prefix.size() + 2), char32_t{0x1F600}) << lines;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 3000);
+  }
+}
+
 // ASCII lines of exactly `size` bytes in all, each shorter than a piece of
 // 511 bytes, and the pieces that they read as.
 std::string filler(std::size_t size, Pieces& pieces) {
