@@ -82,21 +82,23 @@ class ApplySafety : public ApplyCase {
   }
 
   // A case of the interrupt tables: tembo-apply run on MY.SET and MY.DEF
-  // under strace, held by `injection`, and sent `signal_number` once the
-  // directory shows `there` and the run is in system call `call`. `held`
-  // says whether it got there.
+  // (with -n for `dry_run`) under strace, held by `injection`, and sent
+  // `signal_number` once the directory shows `there` and the run is in
+  // system call `call`. `held` says whether it got there.
   struct HeldRun {
     bool held = false;
     Result result;
   };
   HeldRun interrupted(const std::string& injection, const std::function<bool()>& there, long call,
-                      int signal_number, bool ignored) {
+                      int signal_number, bool ignored, bool dry_run = false) {
     remove_all_but("MY.DEF");
     scratch.write("MY.SET", BEFORE);
     RunOptions options = UNDER_STRACE;
     options.default_interrupts = !ignored;
     options.ignored_interrupts = ignored;
-    StartedRun run = start_program(apply_under_strace(injection, {"MY.SET", "MY.DEF"}), scratch.path(), options);
+    std::vector<std::string> arguments = {"MY.SET", "MY.DEF"};
+    if (dry_run) arguments.insert(arguments.begin(), "-n");
+    StartedRun run = start_program(apply_under_strace(injection, arguments), scratch.path(), options);
     const pid_t program = held_process(run, there, call);
     if (program > 0) kill(program, signal_number);
     return {program > 0, finish_run(run)};
@@ -716,6 +718,7 @@ TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
     std::function<bool()> there;  // what the directory shows by then
     long call;                    // the call that the run is in
     int signal_number;
+    bool dry_run = false;
   } cases[] = {
       {"flushing the copy", "fsync:delay_exit=1000000:when=1", temporary_file, SYS_fsync, SIGINT},
       {"flushing the copy", "fsync:delay_exit=1000000:when=1", temporary_file, SYS_fsync, SIGTERM},
@@ -723,11 +726,14 @@ TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
       // Each open returns late; the interrupt comes as the file is made.
       {"making the lock", "openat:delay_exit=100000", lock_file, SYS_openat, SIGTERM},
       {"making the copy", "openat:delay_exit=100000", temporary_file, SYS_openat, SIGTERM},
+      // A dry run makes the same names for a moment.
+      {"a dry run making the lock", "openat:delay_exit=100000", lock_file, SYS_openat, SIGTERM, true},
+      {"a dry run making the copy", "openat:delay_exit=100000", temporary_file, SYS_openat, SIGINT, true},
   };
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal_number));
-    const auto [held, result] = interrupted(c.injection, c.there, c.call, c.signal_number, false);
+    const auto [held, result] = interrupted(c.injection, c.there, c.call, c.signal_number, false, c.dry_run);
     ASSERT_TRUE(held);
     EXPECT_EQ(result.status, 1000 + c.signal_number);
     EXPECT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
