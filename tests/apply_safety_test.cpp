@@ -742,6 +742,38 @@ TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
   }
 }
 
+// A dry run makes the lock for a moment as a run takes it. A lock that
+// another run takes after the dry run looked for one (made here while the
+// dry run is held just after its look) is waited for, neither emptied nor
+// removed, and the dry run goes on once it is gone.
+TEST_F(ApplySafety, DryRunWaitsForALockTakenAfterItLooked) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  const std::string lock = scratch.path() + "/MY.LCK";
+  scratch.write("MY.SET", BEFORE);
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  // The first statfs is the look for room beside the settings file, right
+  // after the look for the lock.
+  StartedRun run = start_program(apply_under_strace("statfs:delay_exit=1000000:when=1", {"-n", "MY.SET", "MY.DEF"}),
+                                 scratch.path(), UNDER_STRACE);
+  const pid_t program = held_process(run, [] { return true; }, SYS_statfs);
+  bool waited = false;
+  std::string lock_then;
+  if (program > 0) {
+    scratch.write("MY.LCK", "another run's");
+    waited = wait_until([&] { return in_system_call(program, SYS_clock_nanosleep); });
+    lock_then = read_file(lock);
+    std::filesystem::remove(lock);
+  }
+  const Result result = finish_run(run);
+  ASSERT_GT(program, 0) << utf8(result.error);
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(lock_then, "another run's");
+  EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_NE(result.output.find(out("1 件のキー定義が変わります。")), std::string::npos) << utf8(result.output);
+  EXPECT_TRUE(file("MY.SET") == BEFORE);
+  EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
+}
+
 // A run that replaces nothing removes its lock as it ends. An interrupt
 // just then must not remove that name again: by then it may be the lock
 // of the run that came next. The run is held once its lock is gone.
