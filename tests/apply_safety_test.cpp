@@ -82,21 +82,23 @@ class ApplySafety : public ApplyCase {
   }
 
   // A case of the interrupt tables: tembo-apply run on MY.SET and MY.DEF
-  // under strace, held by `injection`, and sent `signal_number` once the
-  // directory shows `there` and the run is in system call `call`. `held`
-  // says whether it got there.
+  // (with -n for `dry_run`) under strace, held by `injection`, and sent
+  // `signal_number` once the directory shows `there` and the run is in
+  // system call `call`. `held` says whether it got there.
   struct HeldRun {
     bool held = false;
     Result result;
   };
   HeldRun interrupted(const std::string& injection, const std::function<bool()>& there, long call,
-                      int signal_number, bool ignored) {
+                      int signal_number, bool ignored, bool dry_run = false) {
     remove_all_but("MY.DEF");
     scratch.write("MY.SET", BEFORE);
     RunOptions options = UNDER_STRACE;
     options.default_interrupts = !ignored;
     options.ignored_interrupts = ignored;
-    StartedRun run = start_program(apply_under_strace(injection, {"MY.SET", "MY.DEF"}), scratch.path(), options);
+    std::vector<std::string> arguments = {"MY.SET", "MY.DEF"};
+    if (dry_run) arguments.insert(arguments.begin(), "-n");
+    StartedRun run = start_program(apply_under_strace(injection, arguments), scratch.path(), options);
     const pid_t program = held_process(run, there, call);
     if (program > 0) kill(program, signal_number);
     return {program > 0, finish_run(run)};
@@ -716,6 +718,7 @@ TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
     std::function<bool()> there;  // what the directory shows by then
     long call;                    // the call that the run is in
     int signal_number;
+    bool dry_run = false;
   } cases[] = {
       {"flushing the copy", "fsync:delay_exit=1000000:when=1", temporary_file, SYS_fsync, SIGINT},
       {"flushing the copy", "fsync:delay_exit=1000000:when=1", temporary_file, SYS_fsync, SIGTERM},
@@ -723,17 +726,52 @@ TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
       // Each open returns late; the interrupt comes as the file is made.
       {"making the lock", "openat:delay_exit=100000", lock_file, SYS_openat, SIGTERM},
       {"making the copy", "openat:delay_exit=100000", temporary_file, SYS_openat, SIGTERM},
+      // A dry run makes the same names for a moment.
+      {"a dry run making the lock", "openat:delay_exit=100000", lock_file, SYS_openat, SIGTERM, true},
+      {"a dry run making the copy", "openat:delay_exit=100000", temporary_file, SYS_openat, SIGINT, true},
   };
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal_number));
-    const auto [held, result] = interrupted(c.injection, c.there, c.call, c.signal_number, false);
+    const auto [held, result] = interrupted(c.injection, c.there, c.call, c.signal_number, false, c.dry_run);
     ASSERT_TRUE(held);
     EXPECT_EQ(result.status, 1000 + c.signal_number);
     EXPECT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
     EXPECT_TRUE(file("MY.SET") == BEFORE);
     EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
   }
+}
+
+// A dry run makes the lock for a moment as a run takes it. A lock that
+// another run takes after the dry run looked for one (made here while the
+// dry run is held just after its look) is waited for, neither emptied nor
+// removed, and the dry run goes on once it is gone.
+TEST_F(ApplySafety, DryRunWaitsForALockTakenAfterItLooked) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  const std::string lock = scratch.path() + "/MY.LCK";
+  scratch.write("MY.SET", BEFORE);
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  // The first statfs is the look for room beside the settings file, right
+  // after the look for the lock.
+  StartedRun run = start_program(apply_under_strace("statfs:delay_exit=1000000:when=1", {"-n", "MY.SET", "MY.DEF"}),
+                                 scratch.path(), UNDER_STRACE);
+  const pid_t program = held_process(run, [] { return true; }, SYS_statfs);
+  bool waited = false;
+  std::string lock_then;
+  if (program > 0) {
+    scratch.write("MY.LCK", "another run's");
+    waited = wait_until([&] { return in_system_call(program, SYS_clock_nanosleep); });
+    lock_then = read_file(lock);
+    std::filesystem::remove(lock);
+  }
+  const Result result = finish_run(run);
+  ASSERT_GT(program, 0) << utf8(result.error);
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(lock_then, "another run's");
+  EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_NE(result.output.find(out("1 件のキー定義が変わります。")), std::string::npos) << utf8(result.output);
+  EXPECT_TRUE(file("MY.SET") == BEFORE);
+  EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
 }
 
 // A run that replaces nothing removes its lock as it ends. An interrupt

@@ -595,6 +595,43 @@ TEST_F(Edit, InterruptWhileTheTextIsKeptWaits) {
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
 }
 
+// An interrupt while the edit is applied (held as the copy of the settings
+// file is flushed) leaves no file of the run beside the settings file,
+// though the checks before the editor and after it made and removed the
+// same names before.
+TEST_F(Edit, InterruptWhileApplyingLeavesNothingBesideTheSettingsFile) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  scratch.write("MYKEYS.BAK", "older");
+  const auto beside = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::string editor = script("change", TO_Q + " \"$f\"");
+  const std::vector<std::string> before = beside();
+  StartedRun run = start_program(
+      {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_exit=1000000:when=1",
+       tembo_edit_program(), "-y", "MYKEYS.SET"},
+      scratch.path(),
+      {.environment = {"EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp", "ASAN_OPTIONS=detect_leaks=0"},
+       .default_interrupts = true});
+  const auto copy_made = [&] {
+    const std::vector<std::string> names = beside();
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.rfind(".tembo-", 0) == 0; });
+  };
+  const pid_t program = held_process(run, copy_made, SYS_fsync);
+  if (program > 0) kill(program, SIGTERM);
+  const Result result = finish_run(run);
+  ASSERT_GT(program, 0) << utf8(result.error);
+  EXPECT_EQ(result.status, 1000 + SIGTERM) << utf8(result.error);
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+  EXPECT_EQ(file("MYKEYS.BAK"), "older");
+  EXPECT_EQ(beside(), before);
+}
+
 // An end asked just as the editor starts (tembo-edit held as its fork
 // returns) reaches the editor, which would otherwise run on to its end.
 TEST_F(Edit, TerminationAsTheEditorStartsEndsIt) {

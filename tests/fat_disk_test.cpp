@@ -28,13 +28,16 @@
 namespace e2e {
 namespace {
 
-enum class Kind { ORDINARY, EXFAT, FAT };
+// FLOPPY: FAT12 on a 1.44 MB floppy image, whose root directory holds 224
+// entries.
+enum class Kind { ORDINARY, EXFAT, FAT, FLOPPY };
 
 const char* name_of(Kind kind) {
   switch (kind) {
     case Kind::ORDINARY: return "ordinary";
     case Kind::EXFAT: return "exFAT";
     case Kind::FAT: return "FAT";
+    case Kind::FLOPPY: return "floppy";
   }
   return "";
 }
@@ -63,22 +66,40 @@ bool ended(pid_t pid) {
   return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
 }
 
+// Files that mtools puts on a FAT image before it is mounted, by name (in
+// UTF-8) and bytes: fusefat makes no name outside ASCII.
+using ImageFiles = std::vector<std::pair<std::string, std::string>>;
+
 // A new directory in `scratch`, named after the kind: for exFAT and FAT
-// an 8 MB image beside it, formatted and mounted there, its driver a child
-// of the test in the foreground; unmounted and ended at the end, and its
-// loop device freed.
+// an 8 MB image beside it (a floppy's for FLOPPY), formatted and mounted
+// there, its driver a child of the test in the foreground; unmounted and
+// ended at the end, and its loop device freed.
 class Disk {
  public:
-  Disk(Kind kind, const std::string& scratch) : path_(scratch + "/" + name_of(kind)) {
+  Disk(Kind kind, const std::string& scratch, const ImageFiles& on_image = {})
+      : path_(scratch + "/" + name_of(kind)) {
     std::filesystem::create_directory(path_);
     if (kind == Kind::ORDINARY) return;
     const std::string image = path_ + ".img";
     std::ofstream(image, std::ios::trunc).close();
-    std::filesystem::resize_file(image, 8 << 20);
-    const Result made = run_program({kind == Kind::EXFAT ? "mkfs.exfat" : "mkfs.fat", image}, scratch);
+    std::filesystem::resize_file(image, kind == Kind::FLOPPY ? 1474560 : 8 << 20);
+    const Result made = run_program(kind == Kind::EXFAT    ? std::vector<std::string>{"mkfs.exfat", image}
+                                    : kind == Kind::FLOPPY ? std::vector<std::string>{"mkfs.fat", "-F", "12", image}
+                                                           : std::vector<std::string>{"mkfs.fat", image},
+                                    scratch);
     if (made.status != 0) {
       error_ = "mkfs: " + made.output + made.error;
       return;
+    }
+    for (const auto& [name, bytes] : on_image) {
+      const std::string source = scratch + "/on-image";
+      std::ofstream(source, std::ios::binary | std::ios::trunc) << bytes;
+      const Result copied = run_program({"mcopy", "-i", image, source, "::" + name}, scratch,
+                                        {.environment = {"LC_ALL=C.UTF-8"}});
+      if (copied.status != 0) {
+        error_ = "mcopy: " + copied.output + copied.error;
+        return;
+      }
     }
     std::vector<std::string> driver;
     if (kind == Kind::EXFAT) {
@@ -134,6 +155,19 @@ class Disk {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // Fills the directory with files whose names are long names of one
+  // entry and the short name's (two entries each, as fusefat gives every
+  // name) until it takes no more, then removes `left_free` of them again;
+  // false when it never filled.
+  bool fill_leaving(int left_free) const {
+    int made = 0;
+    const auto filler = [&](int number) { return path_ + "/fill." + std::to_string(1000 + number) + ".txt"; };
+    for (int fd; made < 1000 && (fd = open(filler(made).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644)) >= 0; ++made) {
+      close(fd);
+    }
+    for (int number = 0; number < left_free && number < made; ++number) unlink(filler(number).c_str());
+    return made < 1000 && made >= left_free;
+  }
   int temporary_files() const {
     const std::vector<std::string> all = names();
     return static_cast<int>(std::count_if(all.begin(), all.end(), [](const std::string& name) {
@@ -165,6 +199,17 @@ void expect_replaced(const Disk& disk, const Result& result) {
     EXPECT_EQ(disk.names(), (std::vector<std::string>{"KEY.TXT", "MYKEYS.BAK", "MYKEYS.SET"}));
 }
 
+enum class Program { DRY_RUN, EDIT, APPLY };
+
+const char* name_of(Program program) {
+  switch (program) {
+    case Program::DRY_RUN: return "tembo-apply -n";
+    case Program::EDIT: return "tembo-edit";
+    case Program::APPLY: return "tembo-apply";
+  }
+  return "";
+}
+
 class FatDiskAsRoot : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -187,8 +232,32 @@ class FatDiskAsRoot : public ::testing::Test {
     return held;
   }
 
+  // tembo-apply -n, tembo-edit -y, or tembo-apply, on `settings` and
+  // KEY.TXT in `disk`. tembo-edit's stand-in editor makes KEY.TXT's change
+  // and notes in `opened` that it was opened.
+  Result run_on(const Disk& disk, Program program, const std::string& settings, bool& opened) const {
+    const std::string note = scratch.path() + "/opened";
+    std::filesystem::remove(note);
+    Result result;
+    if (program == Program::EDIT) {
+      std::filesystem::create_directories(scratch.path() + "/tmp");
+      const std::string editor = scratch.write(
+          "editor", "#!/bin/sh\nfor f; do :; done\ntouch " + note + "\nsed -i 's/^ 40:\t^H/ 40:\t^Q/' \"$f\"\n");
+      std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+      result = run_tembo_edit({"-y", settings}, disk.path(),
+                              {.environment = {"EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"}});
+    } else {
+      std::vector<std::string> arguments = {settings, "KEY.TXT"};
+      if (program == Program::DRY_RUN) arguments.insert(arguments.begin(), "-n");
+      result = run_tembo_apply(arguments, disk.path());
+    }
+    opened = std::filesystem::exists(note);
+    return result;
+  }
+
   ScratchDirectory scratch;
 };
+
 
 TEST_F(FatDiskAsRoot, ApplyReplacesTheKeyLineAndKeepsABackup) {
   const auto apply_on = [&](Kind kind) {
@@ -277,6 +346,90 @@ TEST_F(FatDiskAsRoot, UntouchedFileWhoseInodeNumberChangesIsReplaced) {
   for (const Kind kind : {Kind::EXFAT, Kind::FAT}) {
     SCOPED_TRACE(name_of(kind));
     forget_on(kind);
+  }
+}
+
+// A floppy's root directory holds a fixed number of entries, and a run
+// needs a name at once for its lock, the copy of the settings file, the
+// new file and, for a moment, the older backup. What the real run refuses
+// for want of entries, tembo-apply -n and tembo-edit refuse alike, with the
+// same words, before the editor opens, and leave the disk as it was; with
+// room enough, all three go through. Each runs on a disk of its own.
+TEST_F(FatDiskAsRoot, FullFloppyRootDirectoryIsRefusedByDryRunAndEditAsByTheRun) {
+  const std::string older = settings_with("10090108");
+  const struct {
+    int free_names;       // each two entries, as fusefat makes every name
+    std::string refusal;  // the real run's words; empty where it goes through
+  } cases[] = {
+      {1, "\n一時ファイルを作成できません。設定ファイルは変更していません。\n"},  // the lock only
+      {3, "/MYKEYS.BAK を作成できません。設定ファイルは変更していません。\n"},      // all but the older backup's
+      {4, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.free_names);
+    Result real;
+    std::vector<Result> tried;
+    for (const Program program : {Program::APPLY, Program::DRY_RUN, Program::EDIT}) {
+      SCOPED_TRACE(name_of(program));
+      Disk disk(Kind::FLOPPY, scratch.path());
+      ASSERT_EQ(disk.error(), "");
+      disk.write("MYKEYS.SET", BEFORE);
+      disk.write("MYKEYS.BAK", older);
+      disk.write("KEY.TXT", KEY_TXT);
+      ASSERT_TRUE(disk.fill_leaving(c.free_names));
+      const std::vector<std::string> names = disk.names();
+      bool opened = false;
+      const Result result = run_on(disk, program, "MYKEYS.SET", opened);
+      const bool written = c.refusal.empty() && program != Program::DRY_RUN;
+      EXPECT_TRUE(disk.file("MYKEYS.SET") == (written ? AFTER : BEFORE));
+      EXPECT_TRUE(disk.file("MYKEYS.BAK") == (written ? BEFORE : older));
+      EXPECT_EQ(disk.names(), names);
+      EXPECT_EQ(opened, program == Program::EDIT && c.refusal.empty());
+      if (program == Program::APPLY) {
+        real = result;
+      } else {
+        tried.push_back(result);
+      }
+    }
+    if (c.refusal.empty()) {
+      EXPECT_EQ(real.status, 0) << utf8(real.error);
+    } else {
+      EXPECT_EQ(real.status, 255);
+      EXPECT_NE(real.error.find(out(c.refusal)), std::string::npos) << utf8(real.error);
+    }
+    for (const Result& result : tried) {
+      EXPECT_EQ(result.status, real.status) << utf8(result.error);
+      if (!c.refusal.empty()) {
+        EXPECT_EQ(result.error, real.error);
+      }
+    }
+  }
+}
+
+// fusefat makes no name outside ASCII: beside a settings file named in
+// Japanese (put there by mtools) it cannot make the lock キー設定.LCK. The
+// real run refuses, and tembo-apply -n and tembo-edit refuse alike, before
+// the editor opens, and leave the disk as it was.
+TEST_F(FatDiskAsRoot, NameThatTheDiskCannotMakeIsRefusedByDryRunAndEditAsByTheRun) {
+  if (std::system("command -v mcopy > /dev/null") != 0) GTEST_SKIP() << "needs mcopy (mtools)";
+  const std::string settings = "キー設定.SET";
+  std::vector<Result> results;
+  for (const Program program : {Program::APPLY, Program::DRY_RUN, Program::EDIT}) {
+    SCOPED_TRACE(name_of(program));
+    Disk disk(Kind::FAT, scratch.path(), {{settings, BEFORE}, {"KEY.TXT", KEY_TXT}});
+    ASSERT_EQ(disk.error(), "");
+    ASSERT_EQ(disk.names(), (std::vector<std::string>{"KEY.TXT", settings}));
+    bool opened = false;
+    results.push_back(run_on(disk, program, settings, opened));
+    EXPECT_TRUE(disk.file(settings) == BEFORE);
+    EXPECT_EQ(disk.names(), (std::vector<std::string>{"KEY.TXT", settings}));
+    EXPECT_FALSE(opened);
+  }
+  EXPECT_EQ(results[0].status, 255);
+  EXPECT_EQ(results[0].error, out("\n一時ファイルを作成できません。設定ファイルは変更していません。\n"));
+  for (const Result& result : results) {
+    EXPECT_EQ(result.status, results[0].status);
+    EXPECT_EQ(result.error, results[0].error);
   }
 }
 

@@ -100,8 +100,8 @@ Refused lock_held(const ApplyFiles& files, const std::string& lock) {
 }
 
 // The run's turn. A real run takes the lock, waiting for a run that holds
-// it; a dry run waits as long and takes nothing. NOT_POSSIBLE, for both,
-// where the lock cannot be made or removed again (its name taken by a
+// it; a dry run waits as long and takes nothing yet. NOT_POSSIBLE, for
+// both, where the lock cannot be made or removed again (its name taken by a
 // directory, say): the settings file cannot be replaced there either.
 Refused take_turn(const ApplyFiles& files, bool dry_run, RunFiles& made, LockState& state) {
   const std::string lock = lock_path(files.settings.host);
@@ -359,9 +359,29 @@ Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
   return older_header(request.files, wanted.reading.headers, wanted.reading.base_record);
 }
 
-// The checks of what a replacement needs, the same for a dry run: nothing
-// is written.
-Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t size) {
+// The copy, the new file and, where there is an older backup, a moment's
+// name for it: made as a real run makes them, beside the lock, all at once.
+Refused make_run_names(const ApplyFiles& files, bool has_older, RunFiles& tried) {
+  for (int made = 0; made < (has_older ? 3 : 2); ++made) {
+    std::string path;
+    const int handle = tried.create_beside(files.settings.host, path);
+    if (handle < 0) {
+      return made < 2 ? refusal(Refusal::CANNOT_CREATE) : refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
+    }
+    close_file(handle);
+  }
+  return Refused();
+}
+
+// The checks of what a replacement needs, the same for a dry run, which
+// writes nothing of the settings file or its backup. Only making a name
+// tells whether a directory has room for it (a FAT root directory holds a
+// fixed number of entries, and a long name takes several) and whether the
+// disk takes it at all (fusefat makes no Japanese name): a dry run makes
+// the names that the real run makes at once, the lock first, taken as a
+// real run takes it, so that another run sees them only as a run's; they
+// go again with the run's other files. `tried`: a dry run's files.
+Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t size, RunFiles* tried) {
   const ResolvedPath& settings = files.settings;
   const ResolvedPath& backup = files.backup;
   if (!may_write_file(settings.host)) return refusal(Refusal::NOT_WRITABLE, settings.shown);
@@ -374,9 +394,11 @@ Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t 
   // The copy, the new file, a moment's name for an older backup where
   // there is one, and the lock where a dry run has not taken it.
   const int files_made = 2 + (has_older ? 1 : 0) + (lock == LockState::TAKEN ? 0 : 1);
-  if (!may_create_beside(settings.host, files_made) || lock == LockState::NOT_POSSIBLE) {
-    return refusal(Refusal::CANNOT_CREATE);
+  if (!may_create_beside(settings.host, files_made)) return refusal(Refusal::CANNOT_CREATE);
+  if (tried && lock == LockState::FREE) {
+    if (Refused why = take_turn(files, false, *tried, lock)) return why;
   }
+  if (lock == LockState::NOT_POSSIBLE) return refusal(Refusal::CANNOT_CREATE);
   if (!may_replace_entry(backup.host)) return refusal(Refusal::BACKUP_NOT_MADE, backup.shown);
   // An older backup that the user made read-only is theirs to keep.
   if (has_older && (is_marked_read_only(backup.host) || !may_write_file(backup.host))) {
@@ -389,7 +411,7 @@ Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t 
     refused.more.push_back(std::to_string(needed));
     return refused;
   }
-  return Refused();
+  return tried ? make_run_names(files, has_older, *tried) : Refused();
 }
 
 // The copy's bytes, with `new_line` over the key line at `offset`.
@@ -582,7 +604,9 @@ ApplyOutcome apply_keys(const ApplyRequest& request) {
   applied.changed = changed_operations(applied.present, applied.wanted);
   if (applied.changed.empty()) return done();
   if (Refused why = written_since(request, wanted)) return refused(why);
-  if (Refused why = check_replaceable(files, lock, scan.stamp.size)) return refused(why);
+  if (Refused why = check_replaceable(files, lock, scan.stamp.size, request.dry_run ? &made : nullptr)) {
+    return refused(why);
+  }
   if (request.dry_run) return done();
   const std::string new_line =
       rewrite_changed_keys(scan.key_line.line, applied.present, applied.wanted, wanted.key_line);
@@ -607,7 +631,7 @@ Refused check_settings_file(const ApplyFiles& files, KeyTable& present) {
   SettingsScan scan;
   if (Refused why = begin_run(files, true, made, lock, scan)) return why;
   present = decode_key_line(scan.key_line.line);
-  return check_replaceable(files, lock, scan.stamp.size);
+  return check_replaceable(files, lock, scan.stamp.size, &made);
 }
 
 Refused check_kept_text(const ApplyFiles& files) {

@@ -81,9 +81,11 @@ struct ApplyOutcome {
   Applied applied;
 };
 
-// The whole run: the lock (a dry run waits for it and takes nothing), the
-// files read, the changes planned, every check (the same for a dry run),
-// and for a real run the new file written, compared and put in place.
+// The whole run: the lock (a dry run waits for it, and takes it only for a
+// moment at the end of its checks), the files read, the changes planned,
+// every check (the same for a dry run, which makes and removes again the
+// names that the run would make beside the settings file), and for a real
+// run the new file written, compared and put in place.
 ApplyOutcome apply_keys(const ApplyRequest& request);
 
 // The keys that the definition text `file` names, read as an edit reads

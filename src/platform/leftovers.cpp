@@ -1,5 +1,6 @@
 #include "platform/leftovers.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,8 @@ namespace tembo {
 
 namespace {
 
-// A run has at most a lock, a copy, a new file and a free name at once.
+// A run has at most a lock, a copy, a new file and a free name at once,
+// tembo-edit its private directory too.
 constexpr int SLOTS = 8;
 constexpr std::size_t PATH_BYTES = 4096;
 char paths[SLOTS][PATH_BYTES];
@@ -32,9 +34,18 @@ void remove_at_exit(const std::string& path) {
   (void)registered;
   // A name that does not fit is not removed: a file left over is better
   // than another file removed.
-  if (used == SLOTS || path.size() >= PATH_BYTES || path.empty()) return;
-  std::memcpy(paths[used], path.c_str(), path.size() + 1);
-  used = used + 1;  // the slot is whole before a handler can see it
+  if (path.size() >= PATH_BYTES || path.empty()) return;
+  // The slot of a file gone is taken again: every dry run lists names.
+  int slot = 0;
+  while (slot < used && paths[slot][0] != '\0') ++slot;
+  if (slot == SLOTS) return;
+  // The name is whole before a handler can see it: its first byte last,
+  // in a new slot the count after.
+  std::memcpy(paths[slot] + 1, path.c_str() + 1, path.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  paths[slot][0] = path[0];
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (slot == used) used = used + 1;
 }
 
 void keep_at_exit(const std::string& path) {

@@ -53,7 +53,8 @@ std::vector<std::string> temporary_files_beside(const std::string& target) {
 
 std::uint64_t space_needed_beside(const std::string& target, std::uint64_t bytes, int files) {
   struct statvfs disk;
-  if (statvfs(parent_directory(target).c_str(), &disk) != 0) return 0;
+  // A disk that counts no blocks at all (fusefat on FAT12) cannot tell.
+  if (statvfs(parent_directory(target).c_str(), &disk) != 0 || disk.f_blocks == 0) return 0;
   const std::uint64_t block = disk.f_frsize != 0 ? disk.f_frsize : disk.f_bsize;
   if (block == 0) return 0;
   // Root may use the blocks kept back for it.
