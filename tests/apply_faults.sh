@@ -10,6 +10,13 @@
 # ARGUMENT-FORM picks the second argument: KEY.TXT (default) or MY.DEF.
 set -u
 program=$1 second=${2:-KEY.TXT}
+# Without strace the test gives way, but where TEMBO_REQUIRE_TOOLS asks for
+# every tool.
+if ! strace -V > /dev/null 2>&1; then
+  echo "needs strace${TEMBO_REQUIRE_TOOLS:+, which TEMBO_REQUIRE_TOOLS requires}"
+  [ -n "${TEMBO_REQUIRE_TOOLS-}" ] && exit 1
+  exit 77
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1

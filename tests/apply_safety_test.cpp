@@ -845,7 +845,7 @@ class WindowsInterrupt : public ApplySafety {};
 TEST_F(WindowsInterrupt, CtrlCLeavesNoCopyBehind) {
   const char* wrapper = std::getenv("TEMBO_WRAPPER");
   if (!windows_host() || !wrapper || std::string(wrapper) != "wine") GTEST_SKIP() << "the Windows build under Wine";
-  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << missing_tool("needs strace");
   constexpr long I386_FSYNC = 118;  // Wine's 32-bit programs make i386 system calls
   constexpr int STATUS_CONTROL_C_EXIT = 0xC000013A & 0xFF;  // as Wine reports it
   const auto copy_made = [&] {

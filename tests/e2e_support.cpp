@@ -1,5 +1,7 @@
 #include "e2e_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -46,25 +48,6 @@ std::string cp932(std::string_view utf8) { return convert("CP932", "UTF-8", utf8
 std::string utf8(std::string_view cp932_text) { return convert("UTF-8", "CP932", cp932_text); }
 
 std::string in_charset(std::string_view utf8_text, const char* charset) { return convert(charset, "UTF-8", utf8_text); }
-
-std::string test_locales() {
-  // Made once, where every run of the tests finds them.
-  static const std::string made = [] {
-    const std::string directory = std::filesystem::temp_directory_path().string() + "/tembo-e2e-locales-2-" +
-                                  std::to_string(getuid());
-    if (std::filesystem::exists(directory + "/en_US.ISO-8859-1")) return directory;
-    const std::string making = directory + ".making." + std::to_string(getpid());
-    std::filesystem::create_directories(making);
-    const std::string command = "localedef -i ja_JP -f EUC-JP " + making + "/ja_JP.eucJP >/dev/null 2>&1 && " +
-                                "localedef -i en_US -f ISO-8859-1 " + making + "/en_US.ISO-8859-1 >/dev/null 2>&1";
-    std::error_code ignored;
-    // Another test process may have made them meanwhile: its stay.
-    if (std::system(command.c_str()) == 0) std::filesystem::rename(making, directory, ignored);
-    std::filesystem::remove_all(making, ignored);
-    return std::filesystem::exists(directory + "/en_US.ISO-8859-1") ? directory : std::string();
-  }();
-  return made;
-}
 
 std::string utf16(std::string_view utf8_text, bool little) {
   return (little ? "\xFF\xFE" : "\xFE\xFF") + convert(little ? "UTF-16LE" : "UTF-16BE", "UTF-8", utf8_text);
@@ -449,7 +432,7 @@ bool shows(StartedRun& run, std::string_view text) {
 
 std::string strace_missing() {
   if (windows_host() || std::getenv("TEMBO_WRAPPER")) return "runs tembo-apply under strace";
-  if (std::system("strace -V > /dev/null 2>&1") != 0) return "needs strace";
+  if (std::system("strace -V > /dev/null 2>&1") != 0) return missing_tool("needs strace");
   return "";
 }
 
@@ -484,6 +467,19 @@ std::string ScratchDirectory::write(const std::string& name, std::string_view by
   std::ofstream file(path, std::ios::binary);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
+}
+
+TestLocales::TestLocales() {
+  const std::string command = "localedef -i ja_JP -f EUC-JP " + path() + "/ja_JP.eucJP >/dev/null 2>&1 && " +
+                              "localedef -i en_US -f ISO-8859-1 " + path() + "/en_US.ISO-8859-1 >/dev/null 2>&1";
+  made_ = std::system(command.c_str()) == 0;
+}
+
+std::string missing_tool(const std::string& why) {
+  // A fatal failure, so that a fixture's SetUp that gives way stops the
+  // test there too.
+  if (std::getenv("TEMBO_REQUIRE_TOOLS")) [&] { FAIL() << why << ", which TEMBO_REQUIRE_TOOLS requires"; }();
+  return why;
 }
 
 void set_modification_time(const std::string& path, std::time_t time) {

@@ -20,11 +20,6 @@ std::string utf8(std::string_view cp932_text);
 // UTF-8 text in another character set ("EUC-JP").
 std::string in_charset(std::string_view utf8_text, const char* charset);
 
-// A directory for LOCPATH that holds the locales ja_JP.eucJP and
-// en_US.ISO-8859-1, made with localedef the first time; empty where they
-// cannot be made.
-std::string test_locales();
-
 // UTF-8 text as UTF-16 with its byte-order mark, as Notepad saves "Unicode".
 std::string utf16(std::string_view utf8_text, bool little = true);
 
@@ -169,7 +164,8 @@ Result finish_run(StartedRun& run);
 Result finish_run(StartedRun& run, std::chrono::milliseconds limit);
 
 // Why tembo-apply cannot be run under strace here (the Windows build, a
-// TEMBO_WRAPPER, no strace installed); empty when it can.
+// TEMBO_WRAPPER, or, as missing_tool says it, no strace installed); empty
+// when it can.
 std::string strace_missing();
 
 // tembo-apply under strace, with the fault `injection` (strace's -e
@@ -199,6 +195,27 @@ class ScratchDirectory {
  private:
   std::string path_;
 };
+
+// A directory for LOCPATH that holds the locales ja_JP.eucJP and
+// en_US.ISO-8859-1, made by localedef (Debian's locales) in a scratch
+// directory of its own, which goes with this object.
+class TestLocales {
+ public:
+  TestLocales();
+  // False where localedef could not make them.
+  bool made() const { return made_; }
+  const std::string& path() const { return directory_.path(); }
+
+ private:
+  ScratchDirectory directory_;
+  bool made_ = false;
+};
+
+// `why`, the reason for a test to give way because a tool that the README's
+// install line leaves out is missing here ("needs strace"). Where
+// TEMBO_REQUIRE_TOOLS is set, as .ci/run sets it once it has installed them
+// all, the test fails as well: there nothing gives way for want of a tool.
+std::string missing_tool(const std::string& why);
 
 void set_modification_time(const std::string& path, std::time_t time);
 

@@ -718,8 +718,8 @@ TEST_F(Terminal, ShowsMessagesAndTextInUtf8) {
 
 TEST_F(Terminal, EachTerminalGetsItsLocalesCharacterSetAndPipesCodePage932) {
   if (windows_host()) GTEST_SKIP() << "a console is written in UTF-16 whatever the locale";
-  const std::string locales = test_locales();
-  ASSERT_FALSE(locales.empty()) << "localedef made no ja_JP.eucJP";
+  const TestLocales locales;
+  if (!locales.made()) GTEST_SKIP() << missing_tool("needs localedef and Debian's locales");
   // A name in UTF-8 and one in code page 932, each shown in the terminal's
   // characters.
   scratch.write("設定.SET", read_file(scratch.path() + "/K.SET"));
@@ -733,7 +733,7 @@ TEST_F(Terminal, EachTerminalGetsItsLocalesCharacterSetAndPipesCodePage932) {
       {{"LC_ALL=C"}, "UTF-8"},
       {{"LC_ALL=POSIX"}, "UTF-8"},
       {{"LC_ALL", "LC_CTYPE", "LANG"}, "UTF-8"},  // a system without LANG
-      {{"LC_ALL=ja_JP.eucJP", "LOCPATH=" + locales}, "EUC-JP"},
+      {{"LC_ALL=ja_JP.eucJP", "LOCPATH=" + locales.path()}, "EUC-JP"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.environment.front());
@@ -752,8 +752,8 @@ TEST_F(Terminal, EachTerminalGetsItsLocalesCharacterSetAndPipesCodePage932) {
       {"/bin/sh", "-c", tembo_program() + " K.SET | cat"}, scratch.path(),
       {.environment = {"LC_ALL=C.UTF-8"}});
   EXPECT_EQ(piped.output, file.output);
-  EXPECT_EQ(run_tembo({"K.SET"}, scratch.path(), {.environment = {"LC_ALL=ja_JP.eucJP", "LOCPATH=" + locales}}).output,
-            file.output);
+  const RunOptions euc = {.environment = {"LC_ALL=ja_JP.eucJP", "LOCPATH=" + locales.path()}};
+  EXPECT_EQ(run_tembo({"K.SET"}, scratch.path(), euc).output, file.output);
 }
 
 TEST_F(Terminal, TemboApplyListsTheChangesInUtf8) {

@@ -255,9 +255,9 @@ std::string record_in(const std::string& kept) {
 // private text after a hang-up) is taken up again as EUC-JP, by the record
 // of the keys it was made from; a second time, what it changed is there.
 TEST_F(Edit, TextInTheLocalesCharacterSetIsTakenUpAgain) {
-  const std::string locales = test_locales();
-  ASSERT_FALSE(locales.empty()) << "localedef made no locales";
-  const std::vector<std::string> euc = {"LC_ALL=ja_JP.eucJP", "LOCPATH=" + locales};
+  const TestLocales locales;
+  if (!locales.made()) GTEST_SKIP() << missing_tool("needs localedef and Debian's locales");
+  const std::vector<std::string> euc = {"LC_ALL=ja_JP.eucJP", "LOCPATH=" + locales.path()};
   ASSERT_EQ(edit({"MYKEYS.SET"}, TO_Q, "n\n").status, 255);
   const std::string record = record_in(file("MYKEYS.DEF"));
   std::filesystem::remove(scratch.path() + "/MYKEYS.DEF");
@@ -684,8 +684,8 @@ TEST_F(Edit, VisualComesBeforeEditor) {
 
 TEST_F(Edit, EditorGetsTheTextInItsLocalesCharacterSet) {
   if (windows_host()) GTEST_SKIP() << "Notepad gets code page 932";
-  const std::string locales = test_locales();
-  ASSERT_FALSE(locales.empty()) << "localedef made no locales";
+  const TestLocales locales;
+  if (!locales.made()) GTEST_SKIP() << missing_tool("needs localedef and Debian's locales");
   const std::string editor = script("look", "cp \"$f\" " + scratch.path() + "/seen; locale charmap > " +
                                                  scratch.path() + "/charmap; " + TO_Q + " \"$f\"");
   // The C locale of a system without LANG counts as UTF-8, and the editor
@@ -703,7 +703,7 @@ TEST_F(Edit, EditorGetsTheTextInItsLocalesCharacterSet) {
     SCOPED_TRACE(c.locale);
     scratch.write("MYKEYS.SET", SAMPLE);
     const std::string text = with_own_names(run_tembo({"MYKEYS.SET"}, scratch.path()).output, scratch.path());
-    const Result result = edit({"-y", "MYKEYS.SET"}, editor, "", {"LC_ALL=" + c.locale, "LOCPATH=" + locales});
+    const Result result = edit({"-y", "MYKEYS.SET"}, editor, "", {"LC_ALL=" + c.locale, "LOCPATH=" + locales.path()});
     EXPECT_EQ(result.status, 0) << utf8(result.error);
     // The text as tembo writes it, and the record of the keys it was made
     // from after it.

@@ -50,7 +50,7 @@ std::string disks_missing() {
   if (access("/dev/loop-control", R_OK | W_OK) != 0) return "needs loop devices";
   for (const char* tool : {"mkfs.exfat", "mount.exfat-fuse", "mkfs.fat", "fusefat", "fusermount", "losetup"}) {
     if (std::system(("command -v " + std::string(tool) + " > /dev/null").c_str()) != 0) {
-      return std::string("needs ") + tool + " (exfatprogs, exfat-fuse, dosfstools, fusefat, fuse)";
+      return missing_tool(std::string("needs ") + tool + " (exfatprogs, exfat-fuse, dosfstools, fusefat, fuse)");
     }
   }
   return "";

@@ -94,7 +94,7 @@ TEST_F(Map, PageIsHtml401InCodePage932) {
   }
   EXPECT_NE(page.find("&lt;--"), std::string::npos);  // the key [<--], escaped
 
-  if (std::system("tidy -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "tidy is not installed";
+  if (std::system("tidy -v > /dev/null 2>&1") != 0) GTEST_SKIP() << missing_tool("needs tidy");
   scratch.write("MAP.HTM", page);
   const Result tidy = run_program({"tidy", "-e", "-q", "-shiftjis", "MAP.HTM"}, scratch.path());
   EXPECT_EQ(tidy.status, 0) << tidy.error;
@@ -114,11 +114,7 @@ std::vector<std::string> chromium(const std::string& profile) {
   return command;
 }
 
-bool have_chromium() {
-  if (std::system("chromium --version > /dev/null 2>&1") == 0) return true;
-  // CI insists on the browser; elsewhere the tests give way.
-  return std::getenv("TEMBO_REQUIRE_BROWSER") != nullptr && (ADD_FAILURE() << "no chromium", true);
-}
+bool have_chromium() { return std::system("chromium --version > /dev/null 2>&1") == 0; }
 
 // The text of the cell of the map's row `row` (its heading) and column
 // `column` (1 to 4), from the DOM that the browser made: tags dropped.
@@ -142,7 +138,7 @@ std::string cell_text(const std::string& dom, const std::string& row, int column
 class MapInBrowser : public Map {
  protected:
   void SetUp() override {
-    if (!have_chromium()) GTEST_SKIP() << "needs Debian's chromium";
+    if (!have_chromium()) GTEST_SKIP() << missing_tool("needs Debian's chromium");
   }
   // The page for `name`, as the browser's DOM, in UTF-8.
   std::string dom_of(const std::string& name) {
