@@ -30,7 +30,7 @@
 namespace e2e {
 namespace {
 
-const std::string USAGE = out(
+const std::string USAGE = said(
     "\nTEMBO-APPLY.EXE ver.2.10 ― ATOK9 for WINDOWS キー定義行置き換えツール\n\n"
     "  Usage: (1) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  定義ファイルパス名(*.DEF)\n"
     "         (2) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  キー定義行ファイルパス名\n"
@@ -116,16 +116,16 @@ class ApplySafety : public ApplyCase {
 
   std::string success(const std::string& list, int count, const std::string& settings = "MY.SET",
                       const std::string& backup = "MY.BAK") const {
-    return out("\n" + list + "\n" + std::to_string(count) + " 件のキー定義を変更しました。\n\n" +
+    return said("\n" + list + "\n" + std::to_string(count) + " 件のキー定義を変更しました。\n\n" +
                shown(settings) + " のキー定義行を置き換えました。（バックアップ: " + shown(backup) +
                "）\n");
   }
   std::string dry_report(const std::string& list, int count) const {
-    return out("\n" + list + "\n" + std::to_string(count) +
+    return said("\n" + list + "\n" + std::to_string(count) +
                " 件のキー定義が変わります。（-n: 何も書き込んでいません）\n");
   }
   std::string unchanged(const std::string& settings = "MY.SET") const {
-    return out("\n" + shown(settings) + " のキー定義は変わりません。何も書き込んでいません。\n");
+    return said("\n" + shown(settings) + " のキー定義は変わりません。何も書き込んでいません。\n");
   }
 
 };
@@ -146,8 +146,8 @@ TEST_F(ApplySafety, SimultaneousRunsOnOneFileBothTakeEffect) {
     StartedRun second = start_tembo_apply({"MY.SET", "B.DEF"}, scratch.path());
     const Result a = finish_apply(first, {"MY.SET", "A.DEF"});
     const Result b = finish_apply(second, {"MY.SET", "B.DEF"});
-    EXPECT_EQ(a.status, 0) << utf8(a.error);
-    EXPECT_EQ(b.status, 0) << utf8(b.error);
+    EXPECT_EQ(a.status, 0) << said_text(a.error);
+    EXPECT_EQ(b.status, 0) << said_text(b.error);
     EXPECT_EQ(a.error, success(CHANGE_40, 1));
     EXPECT_EQ(b.error, success(CHANGE_41, 1));
     ASSERT_TRUE(file("MY.SET") == both);
@@ -208,7 +208,7 @@ TEST_F(ApplySafety, LeftOverLockFileStopsRealAndDryRunsAfterAWait) {
                               " は別の tembo-apply が書き換えています。終わってから、もう一度実行してください。"
                               "実行中のものがなければ、";
     EXPECT_EQ(result.error,
-              out(cases[i].copy_left
+              said(cases[i].copy_left
                       ? start + "次のファイルは途中で終わった実行が残したものです。" + shown(cases[i].settings) +
                             " が元のとおりあることを確かめてから、削除してください。\n  " +
                             spelled(cases[i].lock) + "\n  " + spelled(copy) + "\n設定ファイルは変更していません。\n"
@@ -269,13 +269,13 @@ TEST_F(ApplySafety, SettingsFileChangedUnnoticeablyDuringTheRunIsNotReplaced) {
     const Result result = finish_run(run);
     ASSERT_TRUE(in_time);
     if (left == BEFORE) {
-      EXPECT_EQ(result.status, 0) << utf8(result.error);
+      EXPECT_EQ(result.status, 0) << said_text(result.error);
       EXPECT_TRUE(file("MY.SET") == AFTER_40);
       EXPECT_TRUE(file("MY.BAK") == BEFORE);
       continue;
     }
     EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(result.error, out("\n" + shown("MY.SET") +
+    EXPECT_EQ(result.error, said("\n" + shown("MY.SET") +
                                 " は読み込んだ後で変更されています。設定ファイルは変更していません。\n"));
     EXPECT_TRUE(file("MY.SET") == left);
     struct stat now;
@@ -309,8 +309,8 @@ TEST_F(ApplySafety, SettingsFileChangedBeforeTheCopyIsNotReplaced) {
     if (program > 0) scratch.write("MY.SET", c.written);
     const Result result = finish_run(run);
     ASSERT_GT(program, 0);
-    EXPECT_EQ(result.status, 255) << utf8(result.error);
-    EXPECT_EQ(result.error, out("\n" + shown("MY.SET") +
+    EXPECT_EQ(result.status, 255) << said_text(result.error);
+    EXPECT_EQ(result.error, said("\n" + shown("MY.SET") +
                                 " は読み込んだ後で変更されています。設定ファイルは変更していません。\n"));
     EXPECT_TRUE(file("MY.SET") == c.written);
     EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
@@ -322,7 +322,7 @@ TEST_F(ApplySafety, FailedRenameKeepsTheOlderBackup) {
   // With an older backup, three renames: the older backup aside, the copy
   // of the settings file to the backup's name, the new file to the
   // settings file's name.
-  const std::string backup_failed = out("\nバックアップファイル " + shown("MY.BAK") +
+  const std::string backup_failed = said("\nバックアップファイル " + shown("MY.BAK") +
                                         " を作成できません。設定ファイルは変更していません。\n");
   const struct {
     int rename;
@@ -330,7 +330,7 @@ TEST_F(ApplySafety, FailedRenameKeepsTheOlderBackup) {
   } cases[] = {
       {1, backup_failed},
       {2, backup_failed},
-      {3, out("\n" + shown("MY.SET") + " を置き換えられません。設定ファイルは変更していません。\n")},
+      {3, said("\n" + shown("MY.SET") + " を置き換えられません。設定ファイルは変更していません。\n")},
   };
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
   for (const auto& c : cases) {
@@ -386,7 +386,7 @@ TEST_F(ApplySafety, FileThatCannotBeRemovedAfterTheRunIsNamed) {
                               }),
                left.end());
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(result.error, c.report + out("\nこの実行が作った次のファイルを削除できませんでした。"
+    EXPECT_EQ(result.error, c.report + said("\nこの実行が作った次のファイルを削除できませんでした。"
                                            "実行は終わっているので、削除してかまいません。\n  " +
                                            shown(left.front()) + "\n"));
   }
@@ -402,7 +402,7 @@ TEST_F(ApplySafety, RefusesALinkToAFileWithTheBackupsName) {
   const std::string target = own_name(std::filesystem::canonical(real).string()) + "/OLD.BAK";
   // The file written must be named as a settings file too.
   expect_refused({"MY.SET", "MY.DEF"}, 255,
-                 out("\n" + shown("MY.SET") + " が指すファイル " + target +
+                 said("\n" + shown("MY.SET") + " が指すファイル " + target +
                      " は設定ファイル（*.SET）ではありません。設定ファイルは変更していません。\n"));
   EXPECT_TRUE(file("real/OLD.BAK") == BEFORE);
   EXPECT_EQ(names("real"), std::vector<std::string>{"OLD.BAK"});
@@ -413,13 +413,13 @@ TEST_F(ApplySafety, RefusesALinkToAFileWithTheBackupsName) {
   scratch.write("real/MY.BAK", "the backup of real/MY.SET");
   ASSERT_EQ(symlink("real/MY.SET1", (scratch.path() + "/LINK.SET").c_str()), 0);
   expect_refused({"LINK.SET", "MY.DEF"}, 255,
-                 out("\n" + shown("LINK.SET") + " が指すファイル " +
+                 said("\n" + shown("LINK.SET") + " が指すファイル " +
                      own_name(std::filesystem::canonical(real).string()) +
                      "/MY.SET1 は設定ファイル（*.SET）ではありません。設定ファイルは変更していません。\n"));
   EXPECT_EQ(file("real/MY.BAK"), "the backup of real/MY.SET");
   scratch.write("TWO.SET", BEFORE);
   ASSERT_EQ(link((scratch.path() + "/TWO.SET").c_str(), (scratch.path() + "/TWO.BAK").c_str()), 0);
-  expect_refused({"TWO.SET", "MY.DEF"}, 255, out("\n" + shown("TWO.SET") + " はバックアップファイルと同じ名前です。\n"));
+  expect_refused({"TWO.SET", "MY.DEF"}, 255, said("\n" + shown("TWO.SET") + " はバックアップファイルと同じ名前です。\n"));
 }
 
 // ------------------------------------------------------- definition texts
@@ -461,14 +461,14 @@ TEST_F(ApplySafety, RefusesDefinitionLinesThatNameNoOperation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 40));
     scratch.write("MY.DEF", cp932(c.text));
-    expect_refused({"MY.SET", "MY.DEF"}, 255, out(c.error));
+    expect_refused({"MY.SET", "MY.DEF"}, 255, said(c.error));
     // tembo reads them as it always has.
     EXPECT_EQ(run_tembo({"MY.DEF"}, scratch.path()).status, 0);
   }
   // A long line cut inside a double-byte character: shown up to the last
   // whole one, so that the message is code page 932 throughout.
   scratch.write("MY.DEF", cp932(comment.substr(0, 510) + "あいう\r\n"));
-  expect_refused({"MY.SET", "MY.DEF"}, 255, out(head + at(1) + comment.substr(0, 510) + "\n" + too_long));
+  expect_refused({"MY.SET", "MY.DEF"}, 255, said(head + at(1) + comment.substr(0, 510) + "\n" + too_long));
   EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MY.BAK"));
 }
 
@@ -481,12 +481,12 @@ TEST_F(ApplySafety, TextsWithAByteOrderMarkReadAsTheSameText) {
   const std::string text = first_line + "40: ^Q [BS] ; １文字削除\r\n";
   scratch.write("PLAIN.DEF", cp932(text));
   const Result plain = run_tembo({"PLAIN.DEF"}, scratch.path());
-  ASSERT_EQ(plain.status, 0) << utf8(plain.error);
+  ASSERT_EQ(plain.status, 0) << said_text(plain.error);
   for (const std::string& bytes : {"\xEF\xBB\xBF" + cp932(text), "\xEF\xBB\xBF" + text, utf16(text), utf16(text, false)}) {
     SCOPED_TRACE(bytes.substr(0, 3));
     scratch.write("MY.DEF", bytes);
     const Result marked = run_tembo({"MY.DEF"}, scratch.path());
-    EXPECT_EQ(marked.status, 0) << utf8(marked.error);
+    EXPECT_EQ(marked.status, 0) << said_text(marked.error);
     EXPECT_EQ(marked.output, plain.output);
     scratch.write("MY.SET", BEFORE);
     const Result applied = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
@@ -501,7 +501,7 @@ TEST_F(ApplySafety, TextsWithAByteOrderMarkReadAsTheSameText) {
   for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string("\xFF\xFE")}) {
     scratch.write("MY.DEF", mark);
     const Result marked = run_tembo({"MY.DEF"}, scratch.path());
-    EXPECT_EQ(marked.status, 0) << utf8(marked.error);
+    EXPECT_EQ(marked.status, 0) << said_text(marked.error);
     EXPECT_EQ(marked.output, empty.output);
   }
 }
@@ -515,12 +515,12 @@ TEST_F(ApplySafety, CharacterWithoutCodePage932FormFailsOnlyWhereAKeyIsRead) {
   for (const std::string& bytes : {utf16(comments), "\xEF\xBB\xBF" + comments}) {
     scratch.write("MY.DEF", bytes);
     const Result applied = run_tembo_apply({"-n", "MY.SET", "MY.DEF"}, scratch.path());
-    EXPECT_EQ(applied.status, 0) << utf8(applied.error);
+    EXPECT_EQ(applied.status, 0) << said_text(applied.error);
   }
   scratch.write("MY.DEF", utf16("41: 😀 --\r\n40: ^Q [BS] ; 😀\r\n42: ^A ^B x\r\n43: 한 --\r\n"));
   const std::string at = shown("MY.DEF");
   expect_refused({"MY.SET", "MY.DEF"}, 255,
-                 out("\nキー定義として読めない行があります。設定ファイルは変更していません。\n" + at +
+                 said("\nキー定義として読めない行があります。設定ファイルは変更していません。\n" + at +
                      " (1) : 41: 〓 --\n"
                      "  （U+1F600 はシフト JIS（コードページ 932）にない文字です。キーの指定には使えません）\n" +
                      at + " (3) : 42: ^A ^B x\n  （第２キーの後ろに書けるのは ; で始まるコメントだけです）\n" + at +
@@ -535,7 +535,7 @@ TEST_F(ApplySafety, TembosOwnTextKeepsOddCodesOnLinesLeftAlone) {
   const std::string before = settings_with("20080108", "0040ffff");
   scratch.write("MY.SET", before);
   const Result text = run_tembo({"MY.SET"}, scratch.path());
-  ASSERT_EQ(text.status, 0) << utf8(text.error);
+  ASSERT_EQ(text.status, 0) << said_text(text.error);
   scratch.write("MY.DEF", text.output);
   const Result same = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
   EXPECT_EQ(same.status, 0);
@@ -554,8 +554,8 @@ TEST_F(ApplySafety, TembosOwnTextKeepsOddCodesOnLinesLeftAlone) {
   const auto apply = [&](int count) {
     scratch.write("MY.DEF", edited);
     const Result applied = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
-    EXPECT_EQ(applied.status, 0) << utf8(applied.error);
-    EXPECT_TRUE(ends_with(applied.error, out("\n" + std::to_string(count) + " 件のキー定義を変更しました。\n\n" +
+    EXPECT_EQ(applied.status, 0) << said_text(applied.error);
+    EXPECT_TRUE(ends_with(applied.error, said("\n" + std::to_string(count) + " 件のキー定義を変更しました。\n\n" +
                                              shown("MY.SET") + " のキー定義行を置き換えました。（バックアップ: " +
                                              shown("MY.BAK") + "）\n")));
   };
@@ -580,7 +580,7 @@ TEST_F(ApplySafety, ChangesOnlyTheDigitsOfTheChangedKey) {
   scratch.write("MY.SET", before);
   scratch.write("MY.DEF", "40: ^Z --\r\n");
   const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
-  ASSERT_EQ(result.status, 0) << utf8(result.error);
+  ASSERT_EQ(result.status, 0) << said_text(result.error);
   std::string after = before;
   after.replace(10, 4, "101a");
   EXPECT_EQ(file("MY.SET"), after);
@@ -645,7 +645,7 @@ TEST_F(ApplySafety, DryRunRefusesWhatTheRealRunWouldRefuse) {
   const std::string settings = directory + "/MY.SET";
   const std::string backup = directory + "/MY.BAK";
   const std::string not_writable =
-      out("\n" + shown("MY.SET") + " には書き込みが許可されていません。設定ファイルは変更していません。\n");
+      said("\n" + shown("MY.SET") + " には書き込みが許可されていません。設定ファイルは変更していません。\n");
   struct Case {
     const char* name;
     std::function<bool()> make;  // false: not possible here
@@ -655,7 +655,7 @@ TEST_F(ApplySafety, DryRunRefusesWhatTheRealRunWouldRefuse) {
   std::vector<Case> cases = {
       {"the backup's name a directory's", [&] { return std::filesystem::create_directory(backup); },
        [&] { std::filesystem::remove(backup); },
-       out("\nバックアップファイル " + shown("MY.BAK") + " を作成できません。設定ファイルは変更していません。\n")},
+       said("\nバックアップファイル " + shown("MY.BAK") + " を作成できません。設定ファイルは変更していません。\n")},
   };
   if (!root) {
     cases.push_back({"settings file without write permission", [&] { return chmod(settings.c_str(), 0444) == 0; },
@@ -664,7 +664,7 @@ TEST_F(ApplySafety, DryRunRefusesWhatTheRealRunWouldRefuse) {
   if (posix && !root) {
     cases.push_back({"directory without write permission", [&] { return chmod(directory.c_str(), 0555) == 0; },
                      [&] { chmod(directory.c_str(), 0755); },
-                     out("\n一時ファイルを作成できません。設定ファイルは変更していません。\n")});
+                     said("\n一時ファイルを作成できません。設定ファイルは変更していません。\n")});
   }
   const auto run_chattr = [settings](char sign) {
     const std::string command = "chattr " + std::string(1, sign) + "i '" + settings + "' 2> /dev/null";
@@ -736,7 +736,7 @@ TEST_F(ApplySafety, InterruptLeavesNothingBehind) {
     const auto [held, result] = interrupted(c.injection, c.there, c.call, c.signal_number, false, c.dry_run);
     ASSERT_TRUE(held);
     EXPECT_EQ(result.status, 1000 + c.signal_number);
-    EXPECT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
+    EXPECT_EQ(result.error, said("\n中断しました。設定ファイルは変更していません。\n"));
     EXPECT_TRUE(file("MY.SET") == BEFORE);
     EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
   }
@@ -765,11 +765,11 @@ TEST_F(ApplySafety, DryRunWaitsForALockTakenAfterItLooked) {
     std::filesystem::remove(lock);
   }
   const Result result = finish_run(run);
-  ASSERT_GT(program, 0) << utf8(result.error);
+  ASSERT_GT(program, 0) << said_text(result.error);
   EXPECT_TRUE(waited);
   EXPECT_EQ(lock_then, "another run's");
-  EXPECT_EQ(result.status, 0) << utf8(result.error);
-  EXPECT_NE(result.output.find(out("1 件のキー定義が変わります。")), std::string::npos) << utf8(result.output);
+  EXPECT_EQ(result.status, 0) << said_text(result.error);
+  EXPECT_NE(result.output.find(said("1 件のキー定義が変わります。")), std::string::npos) << said_text(result.output);
   EXPECT_TRUE(file("MY.SET") == BEFORE);
   EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
 }
@@ -795,7 +795,7 @@ TEST_F(ApplySafety, InterruptAsTheLockGoesLeavesTheNextRunsLock) {
   const Result result = finish_run(run);
   ASSERT_TRUE(gone);
   EXPECT_EQ(result.status, 1000 + SIGTERM);
-  EXPECT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
+  EXPECT_EQ(result.error, said("\n中断しました。設定ファイルは変更していません。\n"));
   EXPECT_EQ(read_file(lock), "the next run's");
   EXPECT_TRUE(file("MY.SET") == BEFORE);
 }
@@ -871,7 +871,7 @@ TEST_F(WindowsInterrupt, CtrlCLeavesNoCopyBehind) {
   }
   ASSERT_GT(program, 0);
   EXPECT_EQ(result.status, STATUS_CONTROL_C_EXIT);
-  EXPECT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
+  EXPECT_EQ(result.error, said("\n中断しました。設定ファイルは変更していません。\n"));
   EXPECT_TRUE(file("MY.SET") == BEFORE);
   EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
 }
@@ -903,7 +903,7 @@ TEST_F(ApplySafety, OtherHardLinksKeepTheOldKeysAndAreCounted) {
     const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.error,
-              success(CHANGE_40, 1) + out("\n" + shown("MY.SET") + " には他の名前（ハードリンク）が " +
+              success(CHANGE_40, 1) + said("\n" + shown("MY.SET") + " には他の名前（ハードリンク）が " +
                                           std::to_string(others) +
                                           " 個あります。それらの名前では元のキー定義のままです。\n"));
     EXPECT_TRUE(file("MY.SET") == AFTER_40);
@@ -971,7 +971,7 @@ TEST_F(ApplySafety, DryAndRealRunsRefuseAlike) {
       std::vector<std::string> arguments = {"MY.SET", "MY.DEF"};
       if (dry_run) arguments.insert(arguments.begin(), "-n");
       const auto started = std::chrono::steady_clock::now();
-      expect_refused(arguments, 255, out(c.error));
+      expect_refused(arguments, 255, said(c.error));
       EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << "waited for a lock";
       EXPECT_TRUE(file("MY.BAK") == backup);
     }
@@ -1048,7 +1048,7 @@ TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
     set_modification_time(scratch.path() + "/MY.SET", c.settings_written);
     if (!c.refused) {
       const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
-      EXPECT_EQ(result.status, 0) << utf8(result.error);
+      EXPECT_EQ(result.status, 0) << said_text(result.error);
       EXPECT_TRUE(file("MY.SET") == AFTER_40);
       continue;
     }
@@ -1056,7 +1056,7 @@ TEST_F(ApplySafety, WholeTextWrittenBeforeTheFileChangedIsRefused) {
       std::vector<std::string> arguments = {"MY.SET", "MY.DEF"};
       if (dry_run) arguments.insert(arguments.begin(), "-n");
       expect_refused(arguments, 255,
-                     out("\n" + shown("MY.DEF") + " は " + shown(c.header) + " の " + text_time +
+                     said("\n" + shown("MY.DEF") + " は " + shown(c.header) + " の " + text_time +
                          " の内容から作られたテキストですが、" + shown("MY.SET") + " の最終更新は " + file_time +
                          " で、これと違います。このまま書き込むと、テキストを作った後の変更を元に戻すことがあります。"
                          "今の内容から tembo で別の名前の定義ファイルを作り、編集をそこへ移してください。"
@@ -1080,11 +1080,11 @@ TEST_F(ApplySafety, OlderTextThatTemboEditKeptPointsToTemboEdit) {
   set_modification_time(scratch.path() + "/MY.SET", 1709618829 + 4);
   const Result result = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
   EXPECT_EQ(result.status, 255);
-  EXPECT_NE(result.error.find(out("元に戻すことがあります。tembo-edit " + shown("MY.SET") + " " + shown("MY.DEF") +
+  EXPECT_NE(result.error.find(said("元に戻すことがあります。tembo-edit " + shown("MY.SET") + " " + shown("MY.DEF") +
                                   " なら、テキストで変えた行だけを書き込めます。設定ファイルは変更していません。")),
             std::string::npos)
-      << utf8(result.error);
-  EXPECT_EQ(result.error.find(out("見出しの行")), std::string::npos);
+      << said_text(result.error);
+  EXPECT_EQ(result.error.find(said("見出しの行")), std::string::npos);
   EXPECT_EQ(file("MY.SET"), BEFORE);
 }
 
@@ -1102,7 +1102,7 @@ TEST_F(ApplySafety, MissingSettingsFileIsLookedForAgainAfterTheLock) {
   std::filesystem::remove(scratch.path() + "/MY.LCK");
   const Result result = finish_apply(run, {"MY.SET", "MY.DEF"});
   ASSERT_TRUE(waits);
-  EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_EQ(result.status, 0) << said_text(result.error);
   EXPECT_TRUE(file("MY.SET") == AFTER_40);
 }
 
@@ -1133,7 +1133,7 @@ TEST_F(ApplySafety, SettingsFileWhoseNameComesAndGoesIsWaitedFor) {
   another_run.join();
   for (StartedRun& run : runs) {
     const Result result = finish_run(run);
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(result.status, 0) << said_text(result.error);
   }
   EXPECT_TRUE(file("MY.SET") == AFTER_40);
 }
@@ -1197,7 +1197,7 @@ TEST_F(ApplySafety, SettingsFileReplacedBetweenTheLooksAtItsNamesIsNoOtherFile) 
     }
     const Result result = finish_run(run);
     ASSERT_TRUE(held);
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(result.status, 0) << said_text(result.error);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.error, c.error);
     EXPECT_TRUE(file("MY.SET") == c.left);

@@ -20,7 +20,7 @@ namespace {
 
 const std::string TAG = cp932("キー=");
 
-const std::string USAGE = out(
+const std::string USAGE = said(
     "\nTEMBO-APPLY.EXE ver.2.10 ― ATOK9 for WINDOWS キー定義行置き換えツール\n\n"
     "  Usage: (1) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  定義ファイルパス名(*.DEF)\n"
     "         (2) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  キー定義行ファイルパス名\n"
@@ -59,7 +59,7 @@ TEST_F(Apply, ReplacesOnlyTheFirstKeyLine) {
   const Result result = run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path());
   ASSERT_EQ(result.status, 0) << result.error;
   EXPECT_EQ(result.output, "");
-  EXPECT_TRUE(ends_with(result.error, out("\n224 件のキー定義を変更しました。\n\n" + shown("MY.SET") +
+  EXPECT_TRUE(ends_with(result.error, said("\n224 件のキー定義を変更しました。\n\n" + shown("MY.SET") +
                                           " のキー定義行を置き換えました。（バックアップ: " +
                                           shown("MY.BAK") + "）\n")))
       << result.error;
@@ -98,7 +98,7 @@ TEST_F(Apply, TakesTheFirstLineOfTheKeyLineFile) {
   };
   for (const auto& c : refused) {
     scratch.write("KEY.TXT", c.bytes);
-    expect_refused({"MY.SET", "KEY.TXT"}, 255, out(head + c.places));
+    expect_refused({"MY.SET", "KEY.TXT"}, 255, said(head + c.places));
   }
 }
 
@@ -111,7 +111,7 @@ TEST_F(Apply, RefusesAKeyLineFileWithoutAKeyLine) {
         line.substr(0, 1000) + "\r\n" + line.substr(1000), utf16(utf8(line.substr(0, 1000)))}) {
     scratch.write("KEY.TXT", bytes);
     expect_refused({"MY.SET", "KEY.TXT"}, 255,
-                   out("\n" + shown("KEY.TXT") +
+                   said("\n" + shown("KEY.TXT") +
                        " の１行目はキー定義行（キー=と16進数1792桁）ではありません。\n"));
   }
   // Any other is a definition text, whatever its name: here one line too
@@ -120,10 +120,10 @@ TEST_F(Apply, RefusesAKeyLineFileWithoutAKeyLine) {
     scratch.write("KEY.TXT", bytes);
     const Result result = run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path());
     EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(result.error.find(out("\nキー定義として読めない行があります。設定ファイルは変更していません。\n" +
+    EXPECT_EQ(result.error.find(said("\nキー定義として読めない行があります。設定ファイルは変更していません。\n" +
                                     shown("KEY.TXT") + " (1) : ")),
               0u)
-        << utf8(result.error);
+        << said_text(result.error);
   }
   EXPECT_EQ(file("MY.SET"), settings_around(OLD_LINE));
 }
@@ -145,7 +145,7 @@ TEST_F(Apply, KeysFileIsToldByItsContent) {
     scratch.write("MY.SET", before);
     scratch.write(f.name, f.bytes);
     const Result result = run_tembo_apply({"MY.SET", f.name}, scratch.path());
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(result.status, 0) << said_text(result.error);
     EXPECT_EQ(file("MY.SET"), std::string(before).replace(before.find(TAG) + 5, 4, "1011"));
     std::filesystem::remove(scratch.path() + "/MY.BAK");
   }
@@ -155,9 +155,9 @@ TEST_F(Apply, SettingsFileWithoutAUsableKeyLine) {
   scratch.write("KEY.TXT", NEW_LINE + "\r\n");
   scratch.write("MY.SET", cp932("[ATOK9]\r\nキー\r\n"));
   expect_refused({"MY.SET", "KEY.TXT"}, 1,
-                 out("\n" + shown("MY.SET") + " にはキー定義行(キー=..)がありません。\n"));
+                 said("\n" + shown("MY.SET") + " にはキー定義行(キー=..)がありません。\n"));
   scratch.write("MY.SET", OLD_LINE + "0\r\n");
-  expect_refused({"MY.SET", "KEY.TXT"}, 1, out("\n「キー=」定義行が正しくありません。\n"));
+  expect_refused({"MY.SET", "KEY.TXT"}, 1, said("\n「キー=」定義行が正しくありません。\n"));
 }
 
 TEST_F(Apply, ArgumentErrors) {
@@ -170,9 +170,9 @@ TEST_F(Apply, ArgumentErrors) {
     expect_refused(arguments, 255, USAGE);
   }
   expect_refused({"MY.TXT", "KEY.TXT"}, 255, USAGE);
-  expect_refused({"MY.SET", "K*.TXT"}, 255, out("\nワイルドカードは指定できません\n"));
-  expect_refused({"NONE.SET", "KEY.TXT"}, 255, out("\n" + shown("NONE.SET") + " は存在しません。\n"));
-  expect_refused({"MY.SET", "NONE.TXT"}, 255, out("\n" + shown("NONE.TXT") + " は存在しません。\n"));
+  expect_refused({"MY.SET", "K*.TXT"}, 255, said("\nワイルドカードは指定できません\n"));
+  expect_refused({"NONE.SET", "KEY.TXT"}, 255, said("\n" + shown("NONE.SET") + " は存在しません。\n"));
+  expect_refused({"MY.SET", "NONE.TXT"}, 255, said("\n" + shown("NONE.TXT") + " は存在しません。\n"));
 }
 
 TEST_F(Apply, FailureLeavesTheSettingsFileAsItWas) {
@@ -181,7 +181,7 @@ TEST_F(Apply, FailureLeavesTheSettingsFileAsItWas) {
   // A directory where the backup must go: it cannot be replaced.
   std::filesystem::create_directory(scratch.path() + "/MY.BAK");
   expect_refused({"MY.SET", "KEY.TXT"}, 255,
-                 out("\nバックアップファイル " + shown("MY.BAK") +
+                 said("\nバックアップファイル " + shown("MY.BAK") +
                      " を作成できません。設定ファイルは変更していません。\n"));
 }
 
@@ -242,7 +242,7 @@ TEST_F(Apply, FailedWriteOfTheNewFileChangesNothing) {
         run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path(), {.file_size_limit = limit});
     EXPECT_EQ(result.status, 255) << limit;
     EXPECT_EQ(result.error,
-              out("\n一時ファイルに書き込めません。設定ファイルは変更していません。\n"));
+              said("\n一時ファイルに書き込めません。設定ファイルは変更していません。\n"));
     EXPECT_EQ(names(), before);  // no copy, no lock
     EXPECT_TRUE(file("MY.SET") == settings);
   }
@@ -269,7 +269,7 @@ TEST_F(Apply, RefusesAKeyLineFileThatTheBackupWouldReplace) {
   }
   for (const auto& c : cases) {
     expect_refused({c.settings, c.key_line_file}, 255,
-                   out("\n" + shown(c.named) + " はバックアップファイルと同じ名前です。\n"));
+                   said("\n" + shown(c.named) + " はバックアップファイルと同じ名前です。\n"));
   }
 }
 
@@ -298,7 +298,7 @@ TEST_F(Apply, ReplacesTheFileThatALinkLeadsTo) {
   const Result result = run_tembo_apply({"MY.SET", "KEY.TXT"}, scratch.path());
   ASSERT_EQ(result.status, 0) << result.error;
   const std::string canonical = std::filesystem::canonical(real).string();
-  EXPECT_TRUE(ends_with(result.error, out("\n" + shown("MY.SET") + " のリンク先 " + own_name(canonical) +
+  EXPECT_TRUE(ends_with(result.error, said("\n" + shown("MY.SET") + " のリンク先 " + own_name(canonical) +
                                           "/MY.SET のキー定義行を置き換えました。（バックアップ: " +
                                           own_name(canonical) + "/MY.BAK）\n")))
       << result.error;
@@ -322,7 +322,7 @@ TEST_F(Apply, RefusesAPathThatLeadsElsewhereThanItsName) {
   ASSERT_EQ(symlink("../other/deep", (scratch.path() + "/here/D").c_str()), 0);
   const Result result = run_tembo_apply({"D/../MY.SET", "KEY.TXT"}, scratch.path() + "/here");
   EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.error, out("\nD/../MY.SET は、名前の上でたどった " + shown("here/MY.SET") +
+  EXPECT_EQ(result.error, said("\nD/../MY.SET は、名前の上でたどった " + shown("here/MY.SET") +
                               " とは別のファイルです。シンボリックリンクのディレクトリの後に .. を書かずに指定してください。"
                               "設定ファイルは変更していません。\n"));
   EXPECT_EQ(file("here/MY.SET"), settings_around(OLD_LINE));
@@ -373,9 +373,13 @@ TEST_F(Apply, JapaneseNamesAreTheFilesOwn) {
     const Result result = run_tembo_apply({argument(stem + ".SET"), "KEY.TXT"}, scratch.path(), options);
     ASSERT_EQ(result.status, 0) << result.error;
     // The names shown are the files written.
-    EXPECT_TRUE(ends_with(result.error, out("\n") + shown_name(stem + ".SET") +
-                                            cp932(" のキー定義行を置き換えました。（バックアップ: ") +
-                                            shown_name(stem + ".BAK") + cp932("）") + "\r\n"))
+    // On POSIX our words are UTF-8, the name in code page 932 with them.
+    const auto said_name = [&](const std::string& name) {
+      return windows_host() ? shown_name(name) : scratch.path() + "/" + name;
+    };
+    EXPECT_TRUE(ends_with(result.error, said("\n") + said_name(stem + ".SET") +
+                                            said(" のキー定義行を置き換えました。（バックアップ: ") +
+                                            said_name(stem + ".BAK") + said("）\n")))
         << result.error;
     EXPECT_EQ(file(argument(stem + ".BAK")), settings_around(OLD_LINE));
     const Result map = run_tembo_map({argument(stem + ".SET")}, scratch.path(), options);
@@ -419,7 +423,7 @@ TEST_F(WindowsApply, ShortNameReachesTheFileWhichKeepsItsLongName) {
   ASSERT_NE(short_name.find('~'), std::string::npos) << listing;
   const Result result = run_tembo_apply({short_name, "KEY.TXT"}, scratch.path());
   ASSERT_EQ(result.status, 0) << result.error;
-  EXPECT_TRUE(ends_with(result.error, out("\n" + shown_path(scratch.path() + "/Sample Long Name.SET") +
+  EXPECT_TRUE(ends_with(result.error, said("\n" + shown_path(scratch.path() + "/Sample Long Name.SET") +
                                           " のキー定義行を置き換えました。（バックアップ: " +
                                           shown_path(scratch.path() + "/Sample Long Name.BAK") + "）\n")))
       << result.error;
@@ -437,7 +441,7 @@ TEST_F(WindowsApply, ShortNameOfAnotherKindOfFileIsRefused) {
   const std::string short_name = short_name_of("MYKEYS.SET1");
   ASSERT_NE(short_name.find('~'), std::string::npos) << listing;
   expect_refused({short_name, "KEY.TXT"}, 255,
-                 out("\n" + shown(upper(short_name)) + " が指すファイル " + shown("MYKEYS.SET1") +
+                 said("\n" + shown(upper(short_name)) + " が指すファイル " + shown("MYKEYS.SET1") +
                      " は設定ファイル（*.SET）ではありません。設定ファイルは変更していません。\n"));
   EXPECT_EQ(file("MYKEYS.BAK"), "the backup of MYKEYS.SET");
 }
@@ -455,7 +459,7 @@ TEST_F(WindowsApply, DirectoryWithoutRoomForTemporaryNames) {
   ASSERT_LE(shown_path(scratch.path() + "/" + settings).size(), 259u);
   scratch.write(settings, settings_around(OLD_LINE));
   scratch.write("KEY.TXT", NEW_LINE);
-  const std::string message = out("\n一時ファイルを作成できません。設定ファイルは変更していません。\n");
+  const std::string message = said("\n一時ファイルを作成できません。設定ファイルは変更していません。\n");
   for (const char* dry : {"-n", "--"}) {
     const Result result = run_tembo_apply({dry, settings, "KEY.TXT"}, scratch.path());
     EXPECT_EQ(result.status, 255) << dry;
@@ -486,13 +490,13 @@ TEST_F(WindowsApply, NamesAFileThatAnotherProgramHolds) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(std::filesystem::exists(marker));
-    const std::string message = out("\n" + shown(held) +
+    const std::string message = said("\n" + shown(held) +
                                     " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
                                     "設定ファイルは変更していません。\n");
     for (const char* dry : {"-n", "--"}) expect_refused({dry, "MY.SET", "KEY.TXT"}, 255, message);
     if (std::string(held) == "MY.SET") {
       // tembo and tembo-map, which only read, keep tembo's one message.
-      const std::string missing = out("\n" + shown(held) + " は存在しません。\n");
+      const std::string missing = said("\n" + shown(held) + " は存在しません。\n");
       EXPECT_EQ(run_tembo({held}, scratch.path()).error, missing);
       EXPECT_EQ(run_tembo_map({held}, scratch.path()).error, missing);
     }
@@ -519,7 +523,7 @@ TEST_F(ApplyAsRoot, RefusesAnAppendOnlyDirectoryBeforeMakingAnything) {
   if (!chattr("+a")) GTEST_SKIP() << "chattr +a fails on this file system";
   // In such a directory files can be made but never removed or renamed.
   const std::string message =
-      out("\n" + shown("MY.SET") + " を置き換えられません。設定ファイルは変更していません。\n");
+      said("\n" + shown("MY.SET") + " を置き換えられません。設定ファイルは変更していません。\n");
   for (const char* dry : {"-n", "--"}) {
     const Result result = run_tembo_apply({dry, "MY.SET", "KEY.TXT"}, scratch.path());
     EXPECT_EQ(result.status, 255) << dry;
@@ -573,11 +577,11 @@ TEST_F(ApplyAsRoot, FullDiskIsRefusedAlikeByDryAndRealRuns) {
     for (const char* dry : {"-n", "--"}) {
       const Result result = run_tembo_apply({dry, "small/MY.SET", "KEY.TXT"}, scratch.path());
       if (c.error.empty()) {
-        EXPECT_EQ(result.status, 0) << dry << utf8(result.error);
+        EXPECT_EQ(result.status, 0) << dry << said_text(result.error);
         continue;
       }
       EXPECT_EQ(result.status, 255) << dry;
-      EXPECT_EQ(result.error, out(c.error)) << dry;
+      EXPECT_EQ(result.error, said(c.error)) << dry;
       EXPECT_EQ(names("small"), before) << dry;
       EXPECT_TRUE(file("small/MY.SET") == settings) << dry;
     }
@@ -592,11 +596,11 @@ TEST_F(Apply, RespectsPermissions) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   scratch.write("MY.SET", settings_around(OLD_LINE));
   chmod(scratch.write("KEY.TXT", NEW_LINE).c_str(), 0);
-  expect_refused({"MY.SET", "KEY.TXT"}, 255, out("\n" + shown("KEY.TXT") + " は存在しません。\n"));
+  expect_refused({"MY.SET", "KEY.TXT"}, 255, said("\n" + shown("KEY.TXT") + " は存在しません。\n"));
   chmod((scratch.path() + "/KEY.TXT").c_str(), 0644);
   chmod(scratch.path().c_str(), 0555);  // no new file can be made beside MY.SET
   expect_refused({"MY.SET", "KEY.TXT"}, 255,
-                 out("\n一時ファイルを作成できません。設定ファイルは変更していません。\n"));
+                 said("\n一時ファイルを作成できません。設定ファイルは変更していません。\n"));
   chmod(scratch.path().c_str(), 0755);
 }
 
@@ -615,7 +619,7 @@ std::string settings_with(const std::string& first_group = "10080108",
 class ApplyKeys : public Apply {
  protected:
   std::string success(const std::string& list, int count) const {
-    return out("\n" + list + "\n" + std::to_string(count) + " 件のキー定義を変更しました。\n\n" +
+    return said("\n" + list + "\n" + std::to_string(count) + " 件のキー定義を変更しました。\n\n" +
                shown("MY.SET") + " のキー定義行を置き換えました。（バックアップ: " + shown("MY.BAK") +
                "）\n");
   }
@@ -672,7 +676,7 @@ TEST_F(ApplyKeys, DefinitionFaultsAreTembosOwn) {
     scratch.write("MY.DEF", text);
     const Result tembo = run_tembo({"MY.DEF"}, scratch.path());
     ASSERT_EQ(tembo.status, 255);
-    expect_refused({"MY.SET", "MY.DEF"}, 255, with_own_names(tembo.error, scratch.path()));
+    expect_refused({"MY.SET", "MY.DEF"}, 255, as_said(with_own_names(tembo.error, scratch.path())));
   }
 }
 
@@ -685,14 +689,14 @@ TEST_F(ApplyKeys, RefusesKeysThatCannotBePressed) {
   scratch.write("MY.DEF", text);
   const std::string where = shown("MY.DEF");
   expect_refused({"MY.SET", "MY.DEF"}, 255,
-                 out(std::string(REFUSED) + where + " (1) : 40: [BSS] [BS]\n" + NO_SUCH_KEY + where +
+                 said(std::string(REFUSED) + where + " (1) : 40: [BSS] [BS]\n" + NO_SUCH_KEY + where +
                      " (3) : 41: ^1 --\n" + NO_SUCH_KEY + where + " (4) : 43: -- A\n" + WITHOUT_CTRL +
                      where + " (5) : 44: \\B --\n" + WITHOUT_CTRL + where + " (6) : 45: A ^1\n" + WITHOUT_CTRL +
                      NO_SUCH_KEY));
   // Named in the order of the text, whatever the operations' numbers.
   scratch.write("MY.DEF", "45: A --\r\n40: [BSS] [BS]\r\n");
   expect_refused({"MY.SET", "MY.DEF"}, 255,
-                 out(std::string(REFUSED) + where + " (1) : 45: A --\n" + WITHOUT_CTRL + where +
+                 said(std::string(REFUSED) + where + " (1) : 45: A --\n" + WITHOUT_CTRL + where +
                      " (2) : 40: [BSS] [BS]\n" + NO_SUCH_KEY));
   // In a key-line file: the operations, by number and description.
   std::string line = OLD_LINE;
@@ -700,7 +704,7 @@ TEST_F(ApplyKeys, RefusesKeysThatCannotBePressed) {
   line.replace(5 + 8 * 8, 8, "0101fffe");  // 1: a bracketed name that is no key, unreadable
   scratch.write("KEY.TXT", line);
   expect_refused({"MY.SET", "KEY.TXT"}, 255,
-                 out(std::string(REFUSED) + shown("KEY.TXT") + " :\n" +
+                 said(std::string(REFUSED) + shown("KEY.TXT") + " :\n" +
                      "  1:\t第１キー 0101\t第２キー \\^????\t; 変換(次候補)１\n" + NO_SUCH_KEY +
                      " 40:\t第１キー A\t; １文字削除(カーソルの左側)\n" + WITHOUT_CTRL));
 }
@@ -733,7 +737,7 @@ TEST_F(ApplyKeys, NothingToChangeWritesNothing) {
       const std::vector<std::string> names_before = names();
       const Result result = run_tembo_apply(arguments, scratch.path());
       const std::string message =
-          out("\n" + shown("MY.SET") + " のキー定義は変わりません。何も書き込んでいません。\n");
+          said("\n" + shown("MY.SET") + " のキー定義は変わりません。何も書き込んでいません。\n");
       EXPECT_EQ(result.status, 0) << keys;
       EXPECT_EQ(dry ? result.output : result.error, message) << keys;
       EXPECT_EQ(dry ? result.error : result.output, "") << keys;
@@ -766,7 +770,7 @@ TEST_F(ApplyKeys, RefusesWhatTheReaderWouldPassOver) {
   for (const auto& c : cases) {
     scratch.write("MY.DEF", c.text);
     expect_refused({"MY.SET", "MY.DEF"}, 255,
-                   out("\nキー定義として読めない行があります。設定ファイルは変更していません。\n" + c.places));
+                   said("\nキー定義として読めない行があります。設定ファイルは変更していません。\n" + c.places));
   }
   // A Ctrl-Z at the very end, as DOS editors write it, hides nothing.
   scratch.write("MY.DEF", "40: ^Q [BS]\r\n\x1a\x1a");
@@ -783,7 +787,7 @@ TEST_F(ApplyKeys, DryRunShowsTheChangesAndWritesNothing) {
   EXPECT_EQ(result.status, 0) << result.error;
   EXPECT_EQ(result.error, "");
   EXPECT_EQ(result.output,
-            out("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n"
+            said("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n"
                 "224:\t--\t--\t→\t[F01]\t--\t; (ﾘｻﾞｰﾌﾞ) 1785ﾊﾞｲﾄめ～\n"
                 "\n2 件のキー定義が変わります。（-n: 何も書き込んでいません）\n"));
   EXPECT_EQ(names(), names_before);
@@ -791,8 +795,8 @@ TEST_F(ApplyKeys, DryRunShowsTheChangesAndWritesNothing) {
   // What the real run would refuse, a dry run refuses alike.
   scratch.write("MY.DEF", "40: A [BS]\r\n");
   expect_refused({"-n", "MY.SET", "MY.DEF"}, 255,
-                 out(std::string(REFUSED) + shown("MY.DEF") + " (1) : 40: A [BS]\n" + WITHOUT_CTRL));
-  expect_refused({"-n", "MY.SET", "NONE.DEF"}, 255, out("\n" + shown("NONE.DEF") + " は存在しません。\n"));
+                 said(std::string(REFUSED) + shown("MY.DEF") + " (1) : 40: A [BS]\n" + WITHOUT_CTRL));
+  expect_refused({"-n", "MY.SET", "NONE.DEF"}, 255, said("\n" + shown("NONE.DEF") + " は存在しません。\n"));
 }
 
 TEST_F(ApplyKeys, SettingsFileChangedDuringTheRunIsNotReplaced) {
@@ -817,7 +821,7 @@ TEST_F(ApplyKeys, SettingsFileChangedDuringTheRunIsNotReplaced) {
                                     scratch.path(), UNDER_STRACE);
   editor.join();
   EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.error, out("\n" + shown("MY.SET") +
+  EXPECT_EQ(result.error, said("\n" + shown("MY.SET") +
                               " は読み込んだ後で変更されています。設定ファイルは変更していません。\n"));
   EXPECT_EQ(file("MY.SET"), before + "C=3\r\n");
   EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));

@@ -71,6 +71,21 @@ std::string dos(std::string_view text) {
 
 std::string out(std::string_view utf8) { return cp932(dos(utf8)); }
 
+std::string said(std::string_view utf8) { return windows_host() ? out(utf8) : std::string(utf8); }
+
+std::string said_lines(std::string_view text) { return windows_host() ? dos(text) : std::string(text); }
+
+std::string said_text(std::string_view said) { return windows_host() ? utf8(said) : std::string(said); }
+
+std::string as_said(std::string_view tembo) {
+  if (windows_host()) return std::string(tembo);
+  std::string lines;
+  for (std::size_t at = 0; at < tembo.size(); ++at) {
+    if (!(tembo[at] == '\r' && at + 1 < tembo.size() && tembo[at + 1] == '\n')) lines += tembo[at];
+  }
+  return utf8(lines);
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream bytes;
@@ -205,6 +220,11 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
     }
     close_other_descriptors();
     setenv("TZ", options.time_zone.c_str(), 1);
+    // As on a system without LANG, whoever runs the suite, but where a
+    // test chooses: the C locale, whose words are UTF-8.
+    if (!windows_host()) {
+      for (const char* name : {"LC_ALL", "LANG", "LANGUAGE", "LC_CTYPE", "LC_MESSAGES"}) unsetenv(name);
+    }
     for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
     if (options.file_size_limit >= 0) {
       signal(SIGXFSZ, SIG_DFL);

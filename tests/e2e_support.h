@@ -33,6 +33,22 @@ std::string dos(std::string_view text);
 // cp932(dos(text)): a text as it stands in tembo's output.
 std::string out(std::string_view utf8);
 
+// What tembo-apply, tembo-edit and tembo-map say, as a file or pipe gets
+// it: on POSIX in the locale's character set with LF (the suite runs them
+// where it is UTF-8), on Windows as tembo writes, out(text).
+std::string said(std::string_view utf8);
+
+// Line ends as our programs write them: LF on POSIX, CR LF on Windows.
+std::string said_lines(std::string_view text);
+
+// What our programs said, readable in a test's report: UTF-8 as it is on
+// POSIX, converted from code page 932 on Windows.
+std::string said_text(std::string_view said);
+
+// What tembo wrote (`tembo`: its bytes, code page 932 with CR LF) as our
+// programs say the same words: on POSIX in UTF-8 with LF.
+std::string as_said(std::string_view tembo);
+
 struct Result {
   int status = -1;
   std::string output;  // standard output

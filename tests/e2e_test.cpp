@@ -89,17 +89,17 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     SCOPED_TRACE(p.banner);
     const Result version = p.run({"--version"}, scratch.path(), {});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, out(p.banner + "\n"));
+    EXPECT_EQ(version.output, said(p.banner + "\n"));
     EXPECT_EQ(version.error, "");
     for (const char* help : {"--help", "-h"}) {
       const Result asked = p.run({help}, scratch.path(), {});
       EXPECT_EQ(asked.status, 0);
-      EXPECT_EQ(asked.output.find(out("\n" + p.banner + "\n\n  Usage: ")), 0u);
+      EXPECT_EQ(asked.output.find(said("\n" + p.banner + "\n\n  Usage: ")), 0u);
       EXPECT_EQ(asked.error, "");
     }
     // No argument at all, or an unknown option: the usage as an error.
     const Result none = p.run({}, scratch.path(), {});
-    EXPECT_EQ(none.error.find(out("\n" + p.banner + "\n\n  Usage: ")), 0u);
+    EXPECT_EQ(none.error.find(said("\n" + p.banner + "\n\n  Usage: ")), 0u);
     if (!p.options) continue;
     const Result unknown = p.run({"--versions"}, scratch.path(), {});
     EXPECT_EQ(unknown.status, 255);
@@ -645,7 +645,8 @@ TEST(NamesInUtf8, TextsForFilesAndPipesHoldOnlyCodePage932) {
   scratch.write("K.DEF", "40: ^H [BS]\r\n");
   const Result apply = run_tembo_apply({"한글/キー.SET", "K.DEF"}, scratch.path());
   EXPECT_EQ(apply.status, 0);
-  EXPECT_EQ(apply.error, out("\n" + scratch.path() + "/?" "?/キー.SET のキー定義は変わりません。何も書き込んでいません。\n"));
+  // Our own words: UTF-8, the name as the file system spells it.
+  EXPECT_EQ(apply.error, said("\n" + scratch.path() + "/한글/キー.SET のキー定義は変わりません。何も書き込んでいません。\n"));
 }
 
 // ---------------------------------------------------------------- terminal
@@ -742,7 +743,7 @@ TEST_F(Terminal, EachTerminalGetsItsLocalesCharacterSetAndPipesCodePage932) {
       const Result apply = run_tembo_apply({name, "K.DEF"}, scratch.path(), options);
       EXPECT_EQ(apply.status, 0);
       const std::string shown = name == "設定.SET" ? name : "表示.SET";
-      EXPECT_EQ(apply.output, in_charset(dos("\n" + scratch.path() + "/" + shown + unchanged), c.charset));
+      EXPECT_EQ(apply.output, in_charset("\n" + scratch.path() + "/" + shown + unchanged, c.charset));
     }
   }
   // Files and pipes keep code page 932.
@@ -763,8 +764,8 @@ TEST_F(Terminal, TemboApplyListsTheChangesInUtf8) {
                                         on_terminal("C.UTF-8"));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(seen(result.output),
-            as_shown(dos("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n"
-                         "\n1 件のキー定義が変わります。（-n: 何も書き込んでいません）\n")));
+            as_shown(said_lines("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n"
+                                "\n1 件のキー定義が変わります。（-n: 何も書き込んでいません）\n")));
 }
 
 TEST_F(Terminal, NamesInUtf8AreShownAsTheyAre) {
@@ -776,25 +777,25 @@ TEST_F(Terminal, NamesInUtf8AreShownAsTheyAre) {
   const std::string unchanged = " のキー定義は変わりません。何も書き込んでいません。\n";
   const Result apply = run_tembo_apply({"設定.SET", "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
   EXPECT_EQ(apply.status, 0);
-  EXPECT_EQ(apply.output, dos("\n" + scratch.path() + "/設定.SET" + unchanged));
+  EXPECT_EQ(apply.output, "\n" + scratch.path() + "/設定.SET" + unchanged);
   const Result text = run_tembo({"設定.SET"}, scratch.path(), on_terminal("C.UTF-8"));
   EXPECT_EQ(text.status, 0);
   EXPECT_NE(text.output.find("〔" + upper(scratch.path()) + "/設定.SET  "), std::string::npos);
   scratch.write(cp932("表示.SET"), read_file(scratch.path() + "/K.SET"));
   const Result sjis = run_tembo_apply({cp932("表示.SET"), "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
-  EXPECT_EQ(sjis.output, dos("\n" + scratch.path() + "/表示.SET" + unchanged));
+  EXPECT_EQ(sjis.output, "\n" + scratch.path() + "/表示.SET" + unchanged);
   // A folder whose name ends in a byte that could begin a double-byte
   // character keeps the separator after it.
   std::filesystem::create_directory(scratch.path() + "/ab\xEA");
   scratch.write("ab\xEA/K.SET", read_file(scratch.path() + "/K.SET"));
   const Result lone = run_tembo_apply({"ab\xEA/K.SET", "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
-  EXPECT_EQ(lone.output, dos("\n" + scratch.path() + "/ab?/K.SET" + unchanged));
+  EXPECT_EQ(lone.output, "\n" + scratch.path() + "/ab?/K.SET" + unchanged);
   // A folder in UTF-8 that holds a name in code page 932: each as it is.
   std::filesystem::create_directory(scratch.path() + "/日本語");
   scratch.write("日本語/" + cp932("表示.SET"), read_file(scratch.path() + "/K.SET"));
   const Result mixed =
       run_tembo_apply({"日本語/" + cp932("表示.SET"), "K.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
-  EXPECT_EQ(mixed.output, dos("\n" + scratch.path() + "/日本語/表示.SET" + unchanged));
+  EXPECT_EQ(mixed.output, "\n" + scratch.path() + "/日本語/表示.SET" + unchanged);
 }
 
 // A definition text converted to UTF-8 and edited there reads as well:

@@ -74,10 +74,10 @@ TEST_F(Edit, AppliesTheEditedText) {
                                                                      {{"MYKEYS.SET"}, "y\n"}}) {
     scratch.write("MYKEYS.SET", SAMPLE);
     const Result result = edit(arguments, TO_Q, answers);
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(result.status, 0) << said_text(result.error);
     EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
     EXPECT_EQ(file("MYKEYS.BAK"), SAMPLE);
-    EXPECT_NE(result.error.find(out("のキー定義行を置き換えました。")), std::string::npos);
+    EXPECT_NE(result.error.find(said("のキー定義行を置き換えました。")), std::string::npos);
     EXPECT_TRUE(private_files_gone());
   }
 }
@@ -99,11 +99,11 @@ TEST_F(Edit, OnlyYOrYesWritesTheChange) {
     std::filesystem::remove(scratch.path() + "/MYKEYS.BAK");
     std::filesystem::remove(scratch.path() + "/MYKEYS.DEF");
     const Result result = edit({"MYKEYS.SET"}, TO_Q, c.answer);
-    EXPECT_EQ(result.status, c.yes ? 0 : 255) << utf8(result.error);
+    EXPECT_EQ(result.status, c.yes ? 0 : 255) << said_text(result.error);
     EXPECT_EQ(file("MYKEYS.SET"), c.yes ? with_first_key_of_40("1011") : SAMPLE);
-    EXPECT_NE(result.error.find(out(c.yes ? "のキー定義行を置き換えました。" : "何も書き込んでいません。")),
+    EXPECT_NE(result.error.find(said(c.yes ? "のキー定義行を置き換えました。" : "何も書き込んでいません。")),
               std::string::npos)
-        << utf8(result.error);
+        << said_text(result.error);
   }
 }
 
@@ -111,7 +111,7 @@ TEST_F(Edit, UnchangedTextWritesNothing) {
   const Result result = edit({"MYKEYS.SET"}, "true");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.error,
-            out("\n" + own_name(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n"));
+            said("\n" + own_name(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n"));
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
   EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
   EXPECT_TRUE(private_files_gone());
@@ -127,8 +127,8 @@ TEST_F(Edit, RefusedKeyThenASecondEditThatMendsIt) {
                                 "if [ -e " + scratch.path() + "/once ]; then sed -i 's/^ 41:\tA/ 41:\t^W/' \"$f\";\n"
                                 "else sed -i 's/^ 41:\t^G/ 41:\tA/' \"$f\"; touch " + scratch.path() + "/once; fi");
   const Result result = edit({"MYKEYS.SET"}, vi, "y\ny\n");
-  EXPECT_EQ(result.status, 0) << utf8(result.error);
-  EXPECT_NE(result.error.find(out("指定できないキーがあります")), std::string::npos);
+  EXPECT_EQ(result.status, 0) << said_text(result.error);
+  EXPECT_NE(result.error.find(said("指定できないキーがあります")), std::string::npos);
   const std::string calls = file("calls");
   // Line 49 of the text is operation 41's.
   EXPECT_EQ(calls.substr(calls.find('\n') + 1, 4), "+49 ");
@@ -139,9 +139,9 @@ TEST_F(Edit, RefusedKeyThenASecondEditThatMendsIt) {
 TEST_F(Edit, RefusedKeyThenQuitKeepsTheText) {
   const Result result = edit({"MYKEYS.SET"}, "sed -i 's/^ 41:\t^G/ 41:\tA/'", "n\n");
   EXPECT_EQ(result.status, 255);
-  EXPECT_NE(result.error.find(out("編集したテキストは ") + scratch.path() + out("/MYKEYS.DEF に残しました。")),
+  EXPECT_NE(result.error.find(said("編集したテキストは ") + scratch.path() + said("/MYKEYS.DEF に残しました。")),
             std::string::npos)
-      << utf8(result.error);
+      << said_text(result.error);
   EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 41:\tA\t\t[DEL]")), std::string::npos);
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
   EXPECT_TRUE(private_files_gone());
@@ -182,33 +182,33 @@ TEST_F(Edit, KeptTextIsTakenUpAgainAndReadByTemboApply) {
     const Result first = edit({"MYKEYS.SET"}, "sed -i '" + c.typed + "'", c.answer, utf8_screen);
     ASSERT_EQ(first.status, 255);
     const std::string kept = scratch.path() + "/MYKEYS.DEF";
-    EXPECT_NE(first.error.find(out("に残しました。tembo-edit " + scratch.path() + "/MYKEYS.SET " + kept +
+    EXPECT_NE(first.error.find(said("に残しました。tembo-edit " + scratch.path() + "/MYKEYS.SET " + kept +
                                    " で続きを編集できます。\n")),
               std::string::npos)
-        << utf8(first.error);
+        << said_text(first.error);
     const std::string text = file("MYKEYS.DEF");
     EXPECT_EQ(text.substr(0, c.kept_start.size()), c.kept_start);
     // tembo-apply reads it as the edit did.
     const Result apply = run_tembo_apply({"-n", "MYKEYS.SET", "MYKEYS.DEF"}, scratch.path());
     EXPECT_NE((apply.status == 0 ? apply.output : apply.error).find(cp932(c.kept_line.substr(0, 5))), std::string::npos)
-        << utf8(apply.error);
+        << said_text(apply.error);
     // Taken up again: the editor opens what was kept, and what the user
     // changed then and now is applied.
     const Result again = edit({"-y", "MYKEYS.SET", "MYKEYS.DEF"}, c.resume_editor, "", utf8_screen);
-    ASSERT_EQ(again.status, 0) << utf8(again.error);
+    ASSERT_EQ(again.status, 0) << said_text(again.error);
     EXPECT_NE(file("seen").find(c.kept_line), std::string::npos);
     EXPECT_EQ(file("MYKEYS.SET"), c.applied);
     EXPECT_TRUE(private_files_gone());
     // Applied, the kept text goes: it holds nothing more.
     EXPECT_FALSE(std::filesystem::exists(kept));
-    EXPECT_NE(again.error.find(out("残したテキスト " + kept + " は、もう不要なので削除しました。")), std::string::npos);
+    EXPECT_NE(again.error.find(said("残したテキスト " + kept + " は、もう不要なので削除しました。")), std::string::npos);
     std::filesystem::remove(scratch.path() + "/MYKEYS.BAK");
   }
   // A key-line file is no text to edit.
   scratch.write("KEY.TXT", SAMPLE.substr(SAMPLE.find(cp932("キー=")), 1797));
   const Result line = edit({"MYKEYS.SET", "KEY.TXT"}, TO_Q);
   EXPECT_EQ(line.status, 255);
-  EXPECT_EQ(line.error, out("\n" + scratch.path() + "/KEY.TXT はキー定義行のファイルです。定義ファイルを指定してください。\n"));
+  EXPECT_EQ(line.error, said("\n" + scratch.path() + "/KEY.TXT はキー定義行のファイルです。定義ファイルを指定してください。\n"));
 }
 
 // Whatever the editor saved, a kept text is code page 932 where that holds
@@ -240,8 +240,8 @@ TEST_F(Edit, KeptTextIsCodePage932WhereThatHoldsIt) {
   }
   // A name not in ASCII is quoted in the command to take it up again.
   const Result quoted = edit({"josé/MYKEYS.SET"}, TO_Q, "n\n", {"LC_ALL=C.UTF-8"});
-  EXPECT_NE(quoted.error.find(out("tembo-edit '" + scratch.path() + "/jos") + "?/MYKEYS.SET' '"), std::string::npos)
-      << utf8(quoted.error);
+  EXPECT_NE(quoted.error.find(said("tembo-edit '" + scratch.path() + "/josé/MYKEYS.SET' '")), std::string::npos)
+      << said_text(quoted.error);
 }
 
 // The record of the keys a text was made from, as tembo-edit kept it in
@@ -268,14 +268,15 @@ TEST_F(Edit, TextInTheLocalesCharacterSetIsTakenUpAgain) {
   scratch.write("LEFT.DEF", left);
   const std::string look = script("look", "cp \"$f\" " + scratch.path() + "/seen");
   const Result again = edit({"-y", "MYKEYS.SET", "LEFT.DEF"}, look, "", euc);
-  EXPECT_EQ(again.status, 0) << utf8(again.error);
+  EXPECT_EQ(again.status, 0) << said_text(again.error);
   EXPECT_EQ(file("seen"), left);
   EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
   // A text the user named, not one that was kept, stays.
   EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/LEFT.DEF"));
   const Result late = edit({"-y", "MYKEYS.SET", "LEFT.DEF"}, look, "", euc);
-  EXPECT_EQ(late.status, 0) << utf8(late.error);
-  EXPECT_NE(late.error.find(out("のキー定義は変わりません。")), std::string::npos) << utf8(late.error);
+  EXPECT_EQ(late.status, 0) << said_text(late.error);
+  // Its words too are EUC-JP.
+  EXPECT_NE(late.error.find(in_charset("のキー定義は変わりません。", "EUC-JP")), std::string::npos);
   EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
 }
 
@@ -310,21 +311,21 @@ TEST_F(Edit, KeptTextTakenUpAgainKeepsWhatAnotherProgramChanged) {
     scratch.write("OTHER.DEF", c.other);
     const std::string other = tembo_apply_program() + " MYKEYS.SET OTHER.DEF >/dev/null 2>&1";
     const Result first = edit({"MYKEYS.SET"}, script("user", TO_Q + " \"$f\"" + (c.meanwhile ? "; " + other : "")), "n\n");
-    ASSERT_EQ(first.status, 255) << utf8(first.error);
+    ASSERT_EQ(first.status, 255) << said_text(first.error);
     // The command to take it up again is offered, and does what it says.
-    EXPECT_NE(first.error.find(out(" で続きを編集できます。")), std::string::npos) << utf8(first.error);
+    EXPECT_NE(first.error.find(said(" で続きを編集できます。")), std::string::npos) << said_text(first.error);
     if (!c.meanwhile) {
       ASSERT_EQ(run_tembo_apply({"MYKEYS.SET", "OTHER.DEF"}, scratch.path()).status, 0);
     }
     const std::string before = file("MYKEYS.SET");
     const Result again = edit({"-y", "MYKEYS.SET", "MYKEYS.DEF"}, "true");
-    EXPECT_EQ(again.status, c.status) << utf8(again.error);
+    EXPECT_EQ(again.status, c.status) << said_text(again.error);
     if (c.status == 0) {
       EXPECT_EQ(file("MYKEYS.SET"), c.settings);
-      EXPECT_EQ(again.error.find(out("^Y\t[-->]\t→")), std::string::npos) << utf8(again.error);
+      EXPECT_EQ(again.error.find(said("^Y\t[-->]\t→")), std::string::npos) << said_text(again.error);
     } else {
       EXPECT_EQ(file("MYKEYS.SET"), before);
-      EXPECT_NE(again.error.find(out("別のプログラムが書き換えました")), std::string::npos) << utf8(again.error);
+      EXPECT_NE(again.error.find(said("別のプログラムが書き換えました")), std::string::npos) << said_text(again.error);
       // The text stays, to be mended.
       EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
       EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.D01"));
@@ -359,8 +360,8 @@ TEST_F(Edit, KeptTextIsRemovedOnlyWhileItIsTheOneTakenUp) {
     for (const char* name : {"MYKEYS.DEF", "MYKEYS.D01", "MYKEYS.BAK"}) std::filesystem::remove(scratch.path() + "/" + name);
     ASSERT_EQ(edit({"MYKEYS.SET"}, TO_Q, "n\n").status, 255);
     const Result again = edit({"MYKEYS.SET", "MYKEYS.DEF"}, script("again", c.editor), c.answer);
-    EXPECT_EQ(again.status, c.status) << utf8(again.error);
-    const std::string error = utf8(again.error);
+    EXPECT_EQ(again.status, c.status) << said_text(again.error);
+    const std::string error = said_text(again.error);
     if (const std::size_t at = error.find("編集したテキストは "); at != std::string::npos) {
       const std::size_t start = at + std::string("編集したテキストは ").size();
       const std::string kept = error.substr(start, error.find(" に残しました", start) - start);
@@ -390,7 +391,7 @@ TEST_F(Edit, TextLeftForAnotherSettingsFileOfTheSameNameIsNotTakenUpInPlace) {
   const std::string text = file("edited");
   const std::string left = read_file(text);
   const Result again = edit({"-y", "MYKEYS.SET", text}, "true");
-  EXPECT_EQ(again.status, 0) << utf8(again.error);
+  EXPECT_EQ(again.status, 0) << said_text(again.error);
   EXPECT_EQ(read_file(text), left);
   EXPECT_EQ(file("other/MYKEYS.SET"), SAMPLE);
 }
@@ -404,8 +405,8 @@ TEST_F(Edit, ChangeBackToTheKeyGivenIsTheUsersToo) {
   ASSERT_EQ(run_tembo_apply({"MYKEYS.SET", "OTHER.DEF"}, scratch.path()).status, 0);
   const std::string before = file("MYKEYS.SET");
   const Result again = edit({"-y", "MYKEYS.SET", "MYKEYS.DEF"}, "sed -i 's/^ 40:\t^Q/ 40:\t^H/'");
-  EXPECT_EQ(again.status, 255) << utf8(again.error);
-  EXPECT_NE(again.error.find(out("別のプログラムが書き換えました")), std::string::npos) << utf8(again.error);
+  EXPECT_EQ(again.status, 255) << said_text(again.error);
+  EXPECT_NE(again.error.find(said("別のプログラムが書き換えました")), std::string::npos) << said_text(again.error);
   EXPECT_EQ(file("MYKEYS.SET"), before);
 }
 
@@ -429,7 +430,7 @@ TEST_F(Edit, TextWithoutItsRecordIsNotTakenUpAgain) {
     scratch.write("MINE.DEF", c.text);
     const Result result = edit({"-y", "MYKEYS.SET", "MINE.DEF"}, "true");
     EXPECT_EQ(result.status, 255);
-    EXPECT_NE(result.error.find(out(c.says)), std::string::npos) << utf8(result.error);
+    EXPECT_NE(result.error.find(said(c.says)), std::string::npos) << said_text(result.error);
     EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
     EXPECT_EQ(file("MINE.DEF"), c.text);
   }
@@ -440,9 +441,9 @@ TEST_F(Edit, TextWithoutItsRecordIsNotTakenUpAgain) {
 TEST_F(Edit, TextRemovedByTheEditorIsSaidSo) {
   const Result result = edit({"-y", "MYKEYS.SET"}, script("remove", "rm \"$f\""));
   EXPECT_EQ(result.status, 255);
-  EXPECT_NE(result.error.find(out(" がなくなりました。設定ファイルは変更していません。\n")), std::string::npos)
-      << utf8(result.error);
-  EXPECT_EQ(result.error.find(out("残しました")), std::string::npos);
+  EXPECT_NE(result.error.find(said(" がなくなりました。設定ファイルは変更していません。\n")), std::string::npos)
+      << said_text(result.error);
+  EXPECT_EQ(result.error.find(said("残しました")), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
   EXPECT_TRUE(private_files_gone()) << left_in("tmp");
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
@@ -458,15 +459,15 @@ TEST_F(Edit, TextSavedInUtf16OrWithAnEmojiInAKeyIsReadAsItStands) {
                  "else sed -i 's/^ 40:\t^H/ 40:\t^Q/; s/^ 41:\t^G/ 41:\t😀/' \"$f.8\"; fi; "
                  "iconv -f UTF-8 -t UTF-16 \"$f.8\" > \"$f\"; rm \"$f.8\"");
   const Result result = edit({"-y", "MYKEYS.SET"}, editor, "y\n", {"LC_ALL=C.UTF-8"});
-  EXPECT_EQ(result.status, 0) << utf8(result.error);
-  EXPECT_NE(result.error.find(out("  （U+1F600 はシフト JIS（コードページ 932）にない文字です。キーの指定には使えません）\n")),
+  EXPECT_EQ(result.status, 0) << said_text(result.error);
+  EXPECT_NE(result.error.find(said("  （U+1F600 はシフト JIS（コードページ 932）にない文字です。キーの指定には使えません）\n")),
             std::string::npos)
-      << utf8(result.error);
+      << said_text(result.error);
   // Only that line: the other changed line is read as it would be.
-  const std::size_t refusal = result.error.find(out("キー定義として読めない行があります。"));
-  const std::string refused = result.error.substr(refusal, result.error.find(out("もう一度編集しますか")) - refusal);
-  EXPECT_NE(refused.find(cp932(" :  41:\t〓\t\t[DEL]")), std::string::npos) << utf8(refused);
-  EXPECT_EQ(refused.find(cp932(" :  40:")), std::string::npos) << utf8(refused);
+  const std::size_t refusal = result.error.find(said("キー定義として読めない行があります。"));
+  const std::string refused = result.error.substr(refusal, result.error.find(said("もう一度編集しますか")) - refusal);
+  EXPECT_NE(refused.find(said(" :  41:\t〓\t\t[DEL]")), std::string::npos) << said_text(refused);
+  EXPECT_EQ(refused.find(said(" :  40:")), std::string::npos) << said_text(refused);
   std::string expected = with_first_key_of_40("1011");
   expected.replace(SAMPLE.find(cp932("キー=")) + 5 + 8, 4, "1017");  // 41, position 1: ^W
   EXPECT_EQ(file("MYKEYS.SET"), expected);
@@ -477,7 +478,7 @@ TEST_F(Edit, ASecondRoundThatChangesNothingMoreStillNeedsTheTextToRead) {
   // second leaves the text as it is, which still cannot be applied.
   const std::string editor = script("twice", "sed -i 's/^ 40:\t^H/ 40:\t^Q/; s/^ 42:/４２:/' \"$f\"");
   const Result result = edit({"MYKEYS.SET"}, editor, "y\nn\n");
-  EXPECT_EQ(result.status, 255) << utf8(result.error);
+  EXPECT_EQ(result.status, 255) << said_text(result.error);
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
   EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 40:\t^Q")), std::string::npos);
   EXPECT_TRUE(private_files_gone());
@@ -487,7 +488,7 @@ TEST_F(Edit, EditorFilesBesideTheTextGoToo) {
   const std::string editor = script("swap", "touch \"$(dirname \"$f\")/.MYKEYS.DEF.swp\" \"$f~\"; mkdir -p \"$f.d/sub\"; "
                                             "touch \"$f.d/sub/x\"; " + TO_Q + " \"$f\"");
   const Result result = edit({"-y", "MYKEYS.SET"}, editor);
-  EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_EQ(result.status, 0) << said_text(result.error);
   EXPECT_TRUE(private_files_gone());
 }
 
@@ -499,7 +500,7 @@ TEST_F(Edit, WhatTembApplyRefusesWhateverTheTextSaysIsSaidBeforeTheEditor) {
   const std::string editor = script("never", "touch " + scratch.path() + "/opened");
   const Result result = edit({"X.SET"}, editor);
   EXPECT_EQ(result.status, 255);
-  EXPECT_NE(result.error.find(out("は設定ファイル（*.SET）ではありません。")), std::string::npos) << utf8(result.error);
+  EXPECT_NE(result.error.find(said("は設定ファイル（*.SET）ではありません。")), std::string::npos) << said_text(result.error);
   EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/opened"));
   EXPECT_TRUE(private_files_gone());
 }
@@ -520,16 +521,16 @@ TEST_F(Edit, EditorThatFailsChangesNothing) {
     SCOPED_TRACE(c.editor);
     const Result result = edit({"-y", "MYKEYS.SET"}, c.editor);
     EXPECT_EQ(result.status, 255);
-    EXPECT_NE(result.error.find(out(c.message)), std::string::npos) << utf8(result.error);
+    EXPECT_NE(result.error.find(said(c.message)), std::string::npos) << said_text(result.error);
     EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
     // Nothing was changed: no text is kept beside the settings file.
-    EXPECT_EQ(result.error.find(out("残しました")), std::string::npos) << utf8(result.error);
+    EXPECT_EQ(result.error.find(said("残しました")), std::string::npos) << said_text(result.error);
     EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
     EXPECT_EQ(private_files_gone(), !c.kept);
     if (!c.kept) continue;
-    const std::string named = out("\nエディタが残したファイルと編集中のテキストは ");
+    const std::string named = said("\nエディタが残したファイルと編集中のテキストは ");
     const std::size_t at = result.error.find(named);
-    ASSERT_NE(at, std::string::npos) << utf8(result.error);
+    ASSERT_NE(at, std::string::npos) << said_text(result.error);
     const std::string directory =
         result.error.substr(at + named.size(), result.error.find(' ', at + named.size()) - at - named.size());
     if (!windows_host()) {
@@ -560,10 +561,10 @@ TEST_F(Edit, WhatWasTypedIsKeptWhenTheEditorOrTheRunFails) {
     std::filesystem::remove(scratch.path() + "/MYKEYS.DEF");
     const Result result = edit({"-y", "MYKEYS.SET"}, script("typed", TO_Q + " \"$f\"; " + c.after));
     EXPECT_EQ(result.status, 255);
-    EXPECT_NE(result.error.find(out(c.message)), std::string::npos) << utf8(result.error);
-    EXPECT_NE(result.error.find(out("編集したテキストは " + scratch.path() + "/MYKEYS.DEF に残しました。")),
+    EXPECT_NE(result.error.find(said(c.message)), std::string::npos) << said_text(result.error);
+    EXPECT_NE(result.error.find(said("編集したテキストは " + scratch.path() + "/MYKEYS.DEF に残しました。")),
               std::string::npos)
-        << utf8(result.error);
+        << said_text(result.error);
     EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 40:\t^Q\t\t[BS]")), std::string::npos);
     EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
   }
@@ -586,11 +587,11 @@ TEST_F(Edit, InterruptWhileTheTextIsKeptWaits) {
   if (program > 0) kill(program, SIGTERM);
   const Result result = finish_run(run);
   ASSERT_GT(program, 0);
-  EXPECT_EQ(result.status, 255) << utf8(result.error);
-  EXPECT_NE(result.error.find(out("編集したテキストは " + scratch.path() + "/MYKEYS.DEF に残しました。")),
+  EXPECT_EQ(result.status, 255) << said_text(result.error);
+  EXPECT_NE(result.error.find(said("編集したテキストは " + scratch.path() + "/MYKEYS.DEF に残しました。")),
             std::string::npos)
-      << utf8(result.error);
-  EXPECT_EQ(result.error.find(out("中断しました")), std::string::npos) << utf8(result.error);
+      << said_text(result.error);
+  EXPECT_EQ(result.error.find(said("中断しました")), std::string::npos) << said_text(result.error);
   EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 40:\t^Q\t\t[BS]")), std::string::npos);
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
 }
@@ -625,8 +626,8 @@ TEST_F(Edit, InterruptWhileApplyingLeavesNothingBesideTheSettingsFile) {
   const pid_t program = held_process(run, copy_made, SYS_fsync);
   if (program > 0) kill(program, SIGTERM);
   const Result result = finish_run(run);
-  ASSERT_GT(program, 0) << utf8(result.error);
-  EXPECT_EQ(result.status, 1000 + SIGTERM) << utf8(result.error);
+  ASSERT_GT(program, 0) << said_text(result.error);
+  EXPECT_EQ(result.status, 1000 + SIGTERM) << said_text(result.error);
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
   EXPECT_EQ(file("MYKEYS.BAK"), "older");
   EXPECT_EQ(beside(), before);
@@ -648,10 +649,10 @@ TEST_F(Edit, TerminationAsTheEditorStartsEndsIt) {
   const pid_t program = held_process(run, private_directory_made, SYS_clone);
   if (program > 0) kill(program, SIGTERM);
   const Result result = finish_run(run, std::chrono::seconds(20));
-  ASSERT_GT(program, 0) << utf8(result.error);
-  EXPECT_EQ(result.status, 1000 + SIGTERM) << utf8(result.error);
-  EXPECT_NE(result.error.find(out("\n中断しました。設定ファイルは変更していません。編集したテキストは ")), std::string::npos)
-      << utf8(result.error);
+  ASSERT_GT(program, 0) << said_text(result.error);
+  EXPECT_EQ(result.status, 1000 + SIGTERM) << said_text(result.error);
+  EXPECT_NE(result.error.find(said("\n中断しました。設定ファイルは変更していません。編集したテキストは ")), std::string::npos)
+      << said_text(result.error);
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
 }
 
@@ -667,7 +668,7 @@ TEST_F(Edit, PrivateTextStaysInItsDirectoryWhateverTheTemporaryFolderHolds) {
     const std::string editor = script("note", "printf %s \"$f\" > " + scratch.path() + "/edited; " + TO_Q + " \"$f\"");
     const Result result = run_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(),
                                          {.environment = {"EDITOR=" + editor, "TMPDIR=" + temporary}});
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(result.status, 0) << said_text(result.error);
     const std::filesystem::path text = file("edited");
     EXPECT_EQ(text.parent_path().parent_path(), std::filesystem::path(temporary));
     EXPECT_EQ(text.filename(), "MYKEYS.DEF");
@@ -678,7 +679,7 @@ TEST_F(Edit, PrivateTextStaysInItsDirectoryWhateverTheTemporaryFolderHolds) {
 
 TEST_F(Edit, VisualComesBeforeEditor) {
   const Result result = edit({"-y", "MYKEYS.SET"}, "false", "", {"VISUAL=" + TO_Q});
-  EXPECT_EQ(result.status, 0) << utf8(result.error);
+  EXPECT_EQ(result.status, 0) << said_text(result.error);
   EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
 }
 
@@ -704,7 +705,7 @@ TEST_F(Edit, EditorGetsTheTextInItsLocalesCharacterSet) {
     scratch.write("MYKEYS.SET", SAMPLE);
     const std::string text = with_own_names(run_tembo({"MYKEYS.SET"}, scratch.path()).output, scratch.path());
     const Result result = edit({"-y", "MYKEYS.SET"}, editor, "", {"LC_ALL=" + c.locale, "LOCPATH=" + locales.path()});
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(result.status, 0) << said_text(result.error);
     // The text as tembo writes it, and the record of the keys it was made
     // from after it.
     const std::string seen = file("seen");
@@ -718,7 +719,7 @@ TEST_F(Edit, EditorGetsTheTextInItsLocalesCharacterSet) {
   // Without LANG or LC_ALL at all, as on a fresh system.
   scratch.write("MYKEYS.SET", SAMPLE);
   const Result bare = edit({"-y", "MYKEYS.SET"}, editor, "", {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"});
-  EXPECT_EQ(bare.status, 0) << utf8(bare.error);
+  EXPECT_EQ(bare.status, 0) << said_text(bare.error);
   EXPECT_EQ(file("charmap"), "UTF-8\n");
 }
 
@@ -735,7 +736,7 @@ TEST_F(Edit, WithoutVisualOrEditorTheSystemsChoiceEdits) {
     SCOPED_TRACE(name);
     const Result result = run_tembo_edit({"MYKEYS.SET"}, scratch.path(),
                                          {.environment = {"VISUAL", "EDITOR", path, "TMPDIR=" + scratch.path() + "/tmp"}});
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(result.status, 0) << said_text(result.error);
     EXPECT_EQ(file("ran"), std::string(name) + "\n");
     std::filesystem::remove(scratch.path() + "/bin/" + name);
   }
@@ -746,7 +747,7 @@ TEST_F(Edit, RefusalUnderAUtf8LocaleNamesTheFileBeingEdited) {
       script("spoil", "printf %s \"$f\" > " + scratch.path() + "/edited; sed -i 's/^ 41:\t^G/ 41:\tA/' \"$f\"");
   const Result result = edit({"MYKEYS.SET"}, editor, "n\n", {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.status, 255);
-  EXPECT_NE(result.error.find(out(own_name(file("edited")) + " (49) : ")), std::string::npos) << utf8(result.error);
+  EXPECT_NE(result.error.find(said(own_name(file("edited")) + " (49) : ")), std::string::npos) << said_text(result.error);
 }
 
 TEST_F(Edit, JapaneseNamesOnAUtf8ScreenAreShownAsTheyAre) {
@@ -801,11 +802,11 @@ TEST_F(Edit, JapaneseNamesInALogAreCodePage932EvenAsInterrupted) {
   ASSERT_TRUE(editing);
   const std::string text = file("edited");
   EXPECT_EQ(result.status, 1000 + SIGTERM);
-  EXPECT_NE(result.error.find(out("\n中断しました。設定ファイルは変更していません。編集したテキストは " + text +
+  EXPECT_NE(result.error.find(said("\n中断しました。設定ファイルは変更していません。編集したテキストは " + text +
                                   " にあります。tembo-edit '" + scratch.path() + "/キー設定.SET' '" + text +
                                   "' で続きを編集できます。\n")),
             std::string::npos)
-      << utf8(result.error);
+      << said_text(result.error);
 }
 
 // Another program writes the settings file while the user edits, or
@@ -846,39 +847,39 @@ TEST_F(Edit, AnotherProgramsChangeIsKeptOrIsAConflict) {
       // said at once.
       const bool question = !(while_editing && (change.result.empty() || change.result == change.other));
       const bool asked =
-          question && wait_until([&] { return shows(run, cp932("この変更を設定ファイルに書き込みますか？")); });
+          question && wait_until([&] { return shows(run, said("この変更を設定ファイルに書き込みますか？")); });
       if (!while_editing) scratch.write("MYKEYS.SET", change.other);
       if (asked) std::ofstream(answers) << "y\n";
       const Result result = finish_run(run);
       ASSERT_EQ(asked, question);
-      const std::string listed = out("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n");
-      EXPECT_EQ(result.error.find(listed), question ? 0u : std::string::npos) << utf8(result.error);
+      const std::string listed = said("\n 40:\t^H\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n");
+      EXPECT_EQ(result.error.find(listed), question ? 0u : std::string::npos) << said_text(result.error);
       if (change.result == change.other) {
         // Nothing left to write: said so, and nothing written.
         const std::string unchanged =
-            out("\n" + own_name(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n");
+            said("\n" + own_name(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n");
         EXPECT_EQ(result.error.substr(result.error.size() - std::min(result.error.size(), unchanged.size())), unchanged)
-            << utf8(result.error);
-        EXPECT_EQ(result.status, 0) << utf8(result.error);
+            << said_text(result.error);
+        EXPECT_EQ(result.status, 0) << said_text(result.error);
         EXPECT_EQ(file("MYKEYS.SET"), change.other);
         EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
         EXPECT_TRUE(private_files_gone());
         continue;
       }
       if (!change.result.empty()) {
-        EXPECT_EQ(result.status, 0) << utf8(result.error);
+        EXPECT_EQ(result.status, 0) << said_text(result.error);
         EXPECT_EQ(file("MYKEYS.SET"), change.result);
         EXPECT_EQ(file("MYKEYS.BAK"), change.other);
         EXPECT_TRUE(private_files_gone());
         continue;
       }
       EXPECT_EQ(result.status, 255);
-      EXPECT_NE(result.error.find(out((question ? "書き込みますか？ (y/n) \n" : "\n") + own_name(scratch.path()) +
+      EXPECT_NE(result.error.find(said((question ? "書き込みますか？ (y/n) \n" : "\n") + own_name(scratch.path()) +
                                       "/MYKEYS.SET は、編集している間に別のプログラムが書き換えました。"
                                       "次の機能は、編集したキーと今のキーが違います。設定ファイルは変更していません。\n"
                                       " 40:\t^Y\t[BS]\t→\t^Q\t[BS]\t; １文字削除(カーソルの左側)\n")),
                 std::string::npos)
-          << utf8(result.error);
+          << said_text(result.error);
       EXPECT_EQ(file("MYKEYS.SET"), change.other);
       EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
       EXPECT_NE(file("MYKEYS.DEF").find(cp932(" 40:\t^Q")), std::string::npos);
@@ -902,8 +903,8 @@ TEST_F(Edit, TwoEditsAtOnceOnDifferentKeysBothStand) {
   StartedRun second = start_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(), options(quick));
   const Result later = finish_run(first);
   const Result earlier = finish_run(second);
-  EXPECT_EQ(earlier.status, 0) << utf8(earlier.error);
-  EXPECT_EQ(later.status, 0) << utf8(later.error);
+  EXPECT_EQ(earlier.status, 0) << said_text(earlier.error);
+  EXPECT_EQ(later.status, 0) << said_text(later.error);
   const std::string text = run_tembo({"MYKEYS.SET"}, scratch.path()).output;
   EXPECT_NE(text.find(cp932(" 40:\t^Q")), std::string::npos);
   EXPECT_NE(text.find(cp932(" 41:\t^W")), std::string::npos);
@@ -930,7 +931,7 @@ TEST_F(Edit, CtrlCOnTheTerminalBelongsToTheEditor) {
   const Result result = finish_run(run, std::chrono::seconds(20));
   ASSERT_TRUE(editing);
   EXPECT_TRUE(std::filesystem::exists(pressed));
-  EXPECT_EQ(result.status, 0) << utf8(result.output);
+  EXPECT_EQ(result.status, 0) << said_text(result.output);
   EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
   EXPECT_TRUE(private_files_gone());
 }
@@ -975,11 +976,11 @@ TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
       const std::string text = file("edited");
       EXPECT_EQ(read_file(text.substr(0, text.rfind('/')) + "/.MYKEYS.DEF.swp"), "unsaved");
       EXPECT_EQ(result.status, 1000 + signal_number);
-      EXPECT_NE(result.error.find(out("\n中断しました。設定ファイルは変更していません。編集したテキストは " + text +
+      EXPECT_NE(result.error.find(said("\n中断しました。設定ファイルは変更していません。編集したテキストは " + text +
                                       " にあります。tembo-edit " + scratch.path() + "/MYKEYS.SET " + text +
                                       " で続きを編集できます。\n")),
                 std::string::npos)
-          << utf8(result.error);
+          << said_text(result.error);
       EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
       EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
     }
@@ -1003,7 +1004,7 @@ TEST_F(Edit, TextLeftByAnInterruptIsTakenUpInItsOwnDirectory) {
   const std::string look = script("look", "printf %s \"$f\" > " + scratch.path() + "/seen; cp \"$(dirname \"$f\")/.MYKEYS.DEF.swp\" " +
                                               scratch.path() + "/swap");
   const Result again = edit({"-y", "MYKEYS.SET", text}, look);
-  EXPECT_EQ(again.status, 0) << utf8(again.error);
+  EXPECT_EQ(again.status, 0) << said_text(again.error);
   EXPECT_EQ(file("seen"), text);
   EXPECT_EQ(file("swap"), "unsaved");
   EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
@@ -1017,7 +1018,7 @@ TEST_F(Edit, KeptTextOpensAtItsFirstRefusedLine) {
   std::filesystem::create_directory(scratch.path() + "/bin");
   const std::string vi = script("bin/vi", "echo \"$@\" >> " + scratch.path() + "/calls; sed -i 's/^ 41:\tA/ 41:\t^W/' \"$f\"");
   const Result again = edit({"-y", "MYKEYS.SET", "MYKEYS.DEF"}, vi);
-  EXPECT_EQ(again.status, 0) << utf8(again.error);
+  EXPECT_EQ(again.status, 0) << said_text(again.error);
   // Line 49 of the text is operation 41's.
   EXPECT_EQ(file("calls").substr(0, 4), "+49 ");
 }
@@ -1031,7 +1032,7 @@ TEST_F(Edit, TerminationAsTheEditorEndsIsNotLost) {
     const Result result = run_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(),
                                          {.environment = {"EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"},
                                           .default_interrupts = true});
-    EXPECT_EQ(result.status, 1000 + SIGTERM) << utf8(result.error);
+    EXPECT_EQ(result.status, 1000 + SIGTERM) << said_text(result.error);
     EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
     EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
     EXPECT_FALSE(private_files_gone());  // what was typed is kept
@@ -1046,9 +1047,9 @@ TEST_F(Edit, TerminationAsTheEditorEndsIsNotLost) {
 TEST_F(Edit, TerminationAtAnyMomentEndsWhole) {
   if (std::getenv("TEMBO_WRAPPER")) GTEST_SKIP() << "many short runs, timed as the program runs alone";
   const std::string unchanged =
-      out("\n" + own_name(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n");
-  const std::string interrupted = out("\n中断しました。設定ファイルは変更していません。");
-  const std::string kept_at = out("編集したテキストは ");
+      said("\n" + own_name(scratch.path()) + "/MYKEYS.SET のキー定義は変わりません。何も書き込んでいません。\n");
+  const std::string interrupted = said("\n中断しました。設定ファイルは変更していません。");
+  const std::string kept_at = said("編集したテキストは ");
   for (int run_number = 0; run_number < 300; ++run_number) {
     SCOPED_TRACE("SIGTERM after " + std::to_string(run_number * 20) + " microseconds");
     StartedRun run = start_tembo_edit(
@@ -1062,22 +1063,22 @@ TEST_F(Edit, TerminationAtAnyMomentEndsWhole) {
       ASSERT_TRUE(private_files_gone());
       continue;
     }
-    ASSERT_EQ(result.status, 1000 + SIGTERM) << utf8(result.error);
+    ASSERT_EQ(result.status, 1000 + SIGTERM) << said_text(result.error);
     // Before the guard is set, SIGTERM ends the program as it does any.
     if (result.error.empty()) continue;
-    ASSERT_EQ(result.error.compare(0, interrupted.size(), interrupted), 0) << utf8(result.error);
+    ASSERT_EQ(result.error.compare(0, interrupted.size(), interrupted), 0) << said_text(result.error);
     const std::size_t named = result.error.find(kept_at);
     if (named == std::string::npos) {
-      ASSERT_EQ(result.error, out("\n中断しました。設定ファイルは変更していません。\n"));
+      ASSERT_EQ(result.error, said("\n中断しました。設定ファイルは変更していません。\n"));
       ASSERT_TRUE(private_files_gone()) << left_in("tmp");
       continue;
     }
-    ASSERT_EQ(result.error.find(interrupted, 1), std::string::npos) << utf8(result.error);  // said once
+    ASSERT_EQ(result.error.find(interrupted, 1), std::string::npos) << said_text(result.error);  // said once
     const std::size_t start = named + kept_at.size();
-    const std::string text = result.error.substr(start, result.error.find(out(" にあります"), start) - start);
-    ASSERT_TRUE(std::filesystem::is_regular_file(text)) << utf8(result.error);
+    const std::string text = result.error.substr(start, result.error.find(said(" にあります"), start) - start);
+    ASSERT_TRUE(std::filesystem::is_regular_file(text)) << said_text(result.error);
     std::filesystem::remove_all(std::filesystem::path(text).parent_path());
-    ASSERT_TRUE(private_files_gone()) << utf8(result.error);
+    ASSERT_TRUE(private_files_gone()) << said_text(result.error);
   }
 }
 
@@ -1088,10 +1089,10 @@ TEST_F(Edit, CtrlCThatEndsTheEditorIsAnInterrupt) {
   const Result result = run_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(),
                                        {.environment = {"EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"},
                                         .default_interrupts = true});
-  EXPECT_EQ(result.status, 1000 + SIGINT) << utf8(result.error);
-  EXPECT_NE(result.error.find(out("\n中断しました。設定ファイルは変更していません。編集したテキストは ")), std::string::npos)
-      << utf8(result.error);
-  EXPECT_EQ(result.error.find(out("エラーで終わりました")), std::string::npos);
+  EXPECT_EQ(result.status, 1000 + SIGINT) << said_text(result.error);
+  EXPECT_NE(result.error.find(said("\n中断しました。設定ファイルは変更していません。編集したテキストは ")), std::string::npos)
+      << said_text(result.error);
+  EXPECT_EQ(result.error.find(said("エラーで終わりました")), std::string::npos);
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
   EXPECT_FALSE(private_files_gone());
 }
@@ -1120,7 +1121,7 @@ TEST_F(Edit, EditorGetsTheSignalsAsTheCallerLeftThem) {
     EXPECT_FALSE(is_ignored(SIGPIPE));
     EXPECT_FALSE(is_ignored(SIGXFSZ));
     // Ignored by whoever started it, a SIGTERM or SIGHUP ends nothing.
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(result.status, 0) << said_text(result.error);
     EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
   }
 }
@@ -1141,11 +1142,11 @@ TEST_F(Edit, OperationNamedTwiceOpensTheEditorAgainAtTheFirstLine) {
   const std::string given = run_tembo({"MYKEYS.SET"}, scratch.path()).output;
   std::size_t line = 1;
   for (std::size_t at = 0; at < given.find(cp932(" 40:\t")); ++at) line += given[at] == '\n';
-  EXPECT_NE(result.error.find(out("\n同じ機能を違うキーで定義している行があります。設定ファイルは変更していません。\n" + text +
+  EXPECT_NE(result.error.find(said("\n同じ機能を違うキーで定義している行があります。設定ファイルは変更していません。\n" + text +
                                   " (" + std::to_string(line) + ") : ")),
             std::string::npos)
-      << utf8(result.error);
-  EXPECT_NE(result.error.find(out(" : 40: ^Y [BS]\n")), std::string::npos) << utf8(result.error);
+      << said_text(result.error);
+  EXPECT_NE(result.error.find(said(" : 40: ^Y [BS]\n")), std::string::npos) << said_text(result.error);
   EXPECT_NE(file("calls").find("+" + std::to_string(line) + " "), std::string::npos) << file("calls");
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
 }
@@ -1175,7 +1176,7 @@ TEST_F(WindowsEdit, AppliesWhatTheEditorProgramWrote) {
     if (answers.empty()) arguments.insert(arguments.begin(), "-y");
     const Result result = run_tembo_edit(arguments, scratch.path(),
                                          {.environment = {"EDITOR=" + windows_editor}, .input = answers});
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(result.status, 0) << said_text(result.error);
     EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), with_first_key_of_40("1011"));
     EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.BAK"), SAMPLE);
   }
@@ -1198,20 +1199,20 @@ TEST_F(WindowsEdit, TextSavedAsUnicodeIsReadKeptAndTakenUpAgain) {
   EXPECT_EQ(kept.status, 255);
   const std::string settings = shown_path(scratch.path() + "/" + stem + ".SET");
   const std::string text = shown_path(scratch.path() + "/" + stem + ".DEF");
-  EXPECT_NE(kept.error.find(out("編集したテキストは " + text + " に残しました。tembo-edit " + settings + " " + text +
+  EXPECT_NE(kept.error.find(said("編集したテキストは " + text + " に残しました。tembo-edit " + settings + " " + text +
                                 " で続きを編集できます。\n")),
             std::string::npos)
-      << utf8(kept.error);
+      << said_text(kept.error);
   EXPECT_EQ(read_file(scratch.path() + "/" + stem + ".DEF").substr(0, 2), "\xFF\xFE");
   const std::string expected = with_first_key_of_40("1011");
   const Result dry =
       run_tembo_apply({"-n", stem + ".SET", stem + ".DEF"}, scratch.path(), {.environment = environment});
-  EXPECT_EQ(dry.status, 0) << utf8(dry.error);
-  EXPECT_NE(dry.output.find(cp932(" 40:\t^H\t[BS]\t→\t^Q\t[BS]")), std::string::npos) << utf8(dry.output);
+  EXPECT_EQ(dry.status, 0) << said_text(dry.error);
+  EXPECT_NE(dry.output.find(cp932(" 40:\t^H\t[BS]\t→\t^Q\t[BS]")), std::string::npos) << said_text(dry.output);
   // Taken up again and closed without a change: what was kept is applied.
   const Result again =
       run_tembo_edit({"-y", stem + ".SET", stem + ".DEF"}, scratch.path(), {.environment = environment});
-  EXPECT_EQ(again.status, 0) << utf8(again.error);
+  EXPECT_EQ(again.status, 0) << said_text(again.error);
   EXPECT_EQ(read_file(scratch.path() + "/" + stem + ".SET"), expected);
 }
 
@@ -1235,11 +1236,11 @@ TEST_F(WindowsEdit, BlanksInPathsAndShortNames) {
       {short_name}, scratch.path(),
       {.environment = {"EDITOR=\"" + host_spelling(scratch.path() + "/my editor/stand in editor.exe") + "\""},
        .input = "n\n"});
-  EXPECT_EQ(result.status, 255) << utf8(result.error);
-  EXPECT_NE(result.error.find(out("編集したテキストは " + shown_path(scratch.path() + "/Sample Long Name.DEF") +
+  EXPECT_EQ(result.status, 255) << said_text(result.error);
+  EXPECT_NE(result.error.find(said("編集したテキストは " + shown_path(scratch.path() + "/Sample Long Name.DEF") +
                                   " に残しました。")),
             std::string::npos)
-      << utf8(result.error);
+      << said_text(result.error);
   EXPECT_NE(read_file(scratch.path() + "/Sample Long Name.DEF").find(cp932(" 40:\t^Q\t\t[BS]")), std::string::npos);
 }
 
@@ -1291,15 +1292,15 @@ TEST_F(WindowsEdit, CtrlCWhileTheEditorRunsEndsTheRunOnceItHasClosed) {
     if (waits && !c.to_editor_only) kill(-run.pid, SIGINT);
     const Result result = finish_run(run);
     ASSERT_TRUE(waits);
-    EXPECT_EQ(result.status, STATUS_CONTROL_C_EXIT) << utf8(result.error);
-    const std::string interrupted = out("\n中断しました。設定ファイルは変更していません。編集したテキストは ");
-    ASSERT_EQ(result.error.compare(0, interrupted.size(), interrupted), 0) << utf8(result.error);
+    EXPECT_EQ(result.status, STATUS_CONTROL_C_EXIT) << said_text(result.error);
+    const std::string interrupted = said("\n中断しました。設定ファイルは変更していません。編集したテキストは ");
+    ASSERT_EQ(result.error.compare(0, interrupted.size(), interrupted), 0) << said_text(result.error);
     EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), SAMPLE);
     EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.BAK"));
     // What the editor saved is kept where the message says: in the private
     // folder (Wine's own TEMP), read and removed through Windows.
     const std::size_t start = interrupted.size();
-    const std::string text = result.error.substr(start, result.error.find(cp932(" にあります"), start) - start);
+    const std::string text = result.error.substr(start, result.error.find(said(" にあります"), start) - start);
     EXPECT_NE(run_program({"wine", "cmd", "/c", "type", text}, scratch.path()).output.find(cp932(" 40:\t^Q")),
               std::string::npos)
         << text;
@@ -1325,7 +1326,7 @@ TEST_F(WindowsEdit, NamesAHeldFileBeforeTheEditorOpens) {
     EXPECT_EQ(finish_run(holding).status, 0);
     ASSERT_TRUE(holds);
     EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(result.error, out("\n" + shown_path(scratch.path() + "/" + held) +
+    EXPECT_EQ(result.error, said("\n" + shown_path(scratch.path() + "/" + held) +
                                 " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
                                 "設定ファイルは変更していません。\n"));
     EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), SAMPLE);
@@ -1357,11 +1358,11 @@ TEST_F(WindowsEdit, NamesAFileHeldWhileTheUserEdits) {
   EXPECT_EQ(result.status, 255);
   const std::string settings = shown_path(scratch.path() + "/MYKEYS.SET");
   const std::string kept = shown_path(scratch.path() + "/MYKEYS.DEF");
-  EXPECT_EQ(result.error, out("\n" + settings +
+  EXPECT_EQ(result.error, said("\n" + settings +
                               " は他のプログラムが使用中です。そのプログラムを閉じてから、もう一度実行してください。"
                               "設定ファイルは変更していません。\n\n編集したテキストは " + kept +
                               " に残しました。tembo-edit " + settings + " " + kept + " で続きを編集できます。\n"))
-      << utf8(result.error);
+      << said_text(result.error);
   EXPECT_EQ(read_file(scratch.path() + "/MYKEYS.SET"), SAMPLE);
   EXPECT_NE(read_file(scratch.path() + "/MYKEYS.DEF").find(cp932(" 40:\t^Q")), std::string::npos);
 }

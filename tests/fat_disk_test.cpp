@@ -193,7 +193,7 @@ const std::vector<std::string> ARGUMENTS = {"MYKEYS.SET", "KEY.TXT"};
 // A run that replaced the settings file: the new key, the old bytes as
 // the backup, nothing else left.
 void expect_replaced(const Disk& disk, const Result& result) {
-    EXPECT_EQ(result.status, 0) << utf8(result.error);
+    EXPECT_EQ(result.status, 0) << said_text(result.error);
     EXPECT_TRUE(disk.file("MYKEYS.SET") == AFTER);
     EXPECT_TRUE(disk.file("MYKEYS.BAK") == BEFORE);
     EXPECT_EQ(disk.names(), (std::vector<std::string>{"KEY.TXT", "MYKEYS.BAK", "MYKEYS.SET"}));
@@ -299,14 +299,14 @@ TEST_F(FatDiskAsRoot, SameSizeChangeInTheSameClockTickIsNotThrownAway) {
       rewritten = rewritten && utimensat(AT_FDCWD, settings.c_str(), times, 0) == 0 &&
                   stat(settings.c_str(), &changed) == 0;
     });
-    ASSERT_TRUE(held) << utf8(result.error);
+    ASSERT_TRUE(held) << said_text(result.error);
     ASSERT_TRUE(rewritten);
     EXPECT_EQ(changed.st_size, as_read.st_size);
     EXPECT_EQ(changed.st_mtim.tv_sec, as_read.st_mtim.tv_sec);
     EXPECT_EQ(changed.st_mtim.tv_nsec, as_read.st_mtim.tv_nsec);
     EXPECT_EQ(result.status, 255);
-    EXPECT_NE(result.error.find(cp932("は読み込んだ後で変更されています。")), std::string::npos)
-        << utf8(result.error);
+    EXPECT_NE(result.error.find(said("は読み込んだ後で変更されています。")), std::string::npos)
+        << said_text(result.error);
     EXPECT_TRUE(disk.file("MYKEYS.SET") == edited);
     EXPECT_EQ(disk.names(), (std::vector<std::string>{"KEY.TXT", "MYKEYS.SET"}));
   };
@@ -339,7 +339,7 @@ TEST_F(FatDiskAsRoot, UntouchedFileWhoseInodeNumberChangesIsReplaced) {
         return stat(settings.c_str(), &now) == 0 && now.st_ino != as_read.st_ino;
       });
     });
-    ASSERT_TRUE(held) << utf8(result.error);
+    ASSERT_TRUE(held) << said_text(result.error);
     ASSERT_TRUE(renumbered);
     expect_replaced(disk, result);
   };
@@ -392,13 +392,13 @@ TEST_F(FatDiskAsRoot, FullFloppyRootDirectoryIsRefusedByDryRunAndEditAsByTheRun)
       }
     }
     if (c.refusal.empty()) {
-      EXPECT_EQ(real.status, 0) << utf8(real.error);
+      EXPECT_EQ(real.status, 0) << said_text(real.error);
     } else {
       EXPECT_EQ(real.status, 255);
-      EXPECT_NE(real.error.find(out(c.refusal)), std::string::npos) << utf8(real.error);
+      EXPECT_NE(real.error.find(said(c.refusal)), std::string::npos) << said_text(real.error);
     }
     for (const Result& result : tried) {
-      EXPECT_EQ(result.status, real.status) << utf8(result.error);
+      EXPECT_EQ(result.status, real.status) << said_text(result.error);
       if (!c.refusal.empty()) {
         EXPECT_EQ(result.error, real.error);
       }
@@ -426,7 +426,7 @@ TEST_F(FatDiskAsRoot, NameThatTheDiskCannotMakeIsRefusedByDryRunAndEditAsByTheRu
     EXPECT_FALSE(opened);
   }
   EXPECT_EQ(results[0].status, 255);
-  EXPECT_EQ(results[0].error, out("\n一時ファイルを作成できません。設定ファイルは変更していません。\n"));
+  EXPECT_EQ(results[0].error, said("\n一時ファイルを作成できません。設定ファイルは変更していません。\n"));
   for (const Result& result : results) {
     EXPECT_EQ(result.status, results[0].status);
     EXPECT_EQ(result.error, results[0].error);

@@ -50,10 +50,10 @@ TEST_F(Map, FaultsAreTembosOwn) {
     const Result map = run_tembo_map({argument}, scratch.path());
     EXPECT_NE(tembo.status, 0) << argument;
     EXPECT_EQ(map.status, tembo.status) << argument;
-    EXPECT_EQ(map.error, with_own_names(tembo.error, scratch.path())) << argument;
+    EXPECT_EQ(map.error, as_said(with_own_names(tembo.error, scratch.path()))) << argument;
     EXPECT_EQ(map.output, "") << argument;
   }
-  const std::string usage = out(
+  const std::string usage = said(
       "\nTEMBO-MAP.EXE ver.2.10 ― ATOK9 for WINDOWS キー配置表作成ツール\n\n"
       "  Usage: TEMBO-MAP 設定ファイルパス名(*.SET)|定義ファイルパス名(*.DEF)  "
       "[ > 出力ファイルパス名(*.HTM)]\n");

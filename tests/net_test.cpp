@@ -85,7 +85,7 @@ class NetCase : public ApplyCase {
     return run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
   }
   std::string success(const std::string& list) const {
-    return out("\n" + list + "\n1 件のキー定義を変更しました。\n\n" + shown("MY.SET") +
+    return said("\n" + list + "\n1 件のキー定義を変更しました。\n\n" + shown("MY.SET") +
                " のキー定義行を置き換えました。（バックアップ: " + shown("MY.BAK") + "）\n");
   }
 };
@@ -109,7 +109,7 @@ TEST_F(Durability, FailedFlushToDiskChangesNothing) {
           apply_under_strace(std::string("fsync:error=") + error + ":when=" + flush, {"MY.SET", "MY.DEF"}),
           scratch.path(), UNDER_STRACE);
       EXPECT_EQ(result.status, 255);
-      EXPECT_EQ(result.error, out("\n一時ファイルに書き込めません。設定ファイルは変更していません。\n"));
+      EXPECT_EQ(result.error, said("\n一時ファイルに書き込めません。設定ファイルは変更していません。\n"));
       EXPECT_TRUE(file("MY.SET") == BEFORE);
       EXPECT_EQ(file("MY.BAK"), "an earlier backup\r\n");
       // No copy, no new file, no lock.
@@ -128,10 +128,10 @@ TEST_F(Durability, DirectoryWhoseNewNamesCannotBeFlushedIsSaidSo) {
   const Result result =
       run_program(apply_under_strace("fsync:error=EIO:when=3", {"MY.SET", "MY.DEF"}), scratch.path(), UNDER_STRACE);
   EXPECT_EQ(result.status, 0) << result.error;
-  EXPECT_NE(result.error.find(out("のキー定義行を置き換えました。")), std::string::npos);
+  EXPECT_NE(result.error.find(said("のキー定義行を置き換えました。")), std::string::npos);
   EXPECT_TRUE(result.error.size() > 4 &&
-              result.error.substr(result.error.size() - out("戻ることがあります。\n").size()) ==
-                  out("戻ることがあります。\n"))
+              result.error.substr(result.error.size() - said("戻ることがあります。\n").size()) ==
+                  said("戻ることがあります。\n"))
       << result.error;
   EXPECT_FALSE(file("MY.SET") == BEFORE);
 }
@@ -152,10 +152,10 @@ TEST_F(Boundaries, LineEndAcrossTheReadBlockIsOneLineEnd) {
   scratch.write("LF.DEF", before_line + line + "\n41: ^W --\r\n");
   ASSERT_EQ(file("CRLF.DEF").substr(BLOCK - 1, 2), "\r\n");
   const Result lf = run_tembo({"LF.DEF"}, scratch.path());
-  ASSERT_EQ(lf.status, 0) << utf8(lf.error);
+  ASSERT_EQ(lf.status, 0) << said_text(lf.error);
   ASSERT_EQ(lf.output.substr(5, 16), "101110171017ffff");  // 40 ^Q ^W, 41 ^W --
   const Result crlf = run_tembo({"CRLF.DEF"}, scratch.path());
-  EXPECT_EQ(crlf.status, 0) << utf8(crlf.error);
+  EXPECT_EQ(crlf.status, 0) << said_text(crlf.error);
   EXPECT_EQ(crlf.output, lf.output);
 
   // ... and a settings file's key line.
@@ -167,10 +167,10 @@ TEST_F(Boundaries, LineEndAcrossTheReadBlockIsOneLineEnd) {
     texts.push_back(run_tembo({"K.SET"}, scratch.path()));
   }
   ASSERT_EQ(file("K.SET").substr(BLOCK - 1, 2), "\r\n");
-  ASSERT_EQ(texts[0].status, 0) << utf8(texts[0].error);
+  ASSERT_EQ(texts[0].status, 0) << said_text(texts[0].error);
   EXPECT_NE(texts[0].output.find(out(" 40:\t^H\t\t[BS]\t\t; １文字削除(カーソルの左側)\n")),
             std::string::npos);
-  EXPECT_EQ(texts[1].status, 0) << utf8(texts[1].error);
+  EXPECT_EQ(texts[1].status, 0) << said_text(texts[1].error);
   EXPECT_TRUE(texts[1].output == texts[0].output);
 }
 
@@ -189,11 +189,11 @@ TEST_F(Boundaries, UnderscoreIsACharacterKey) {
     SCOPED_TRACE(c.text);
     const Result result = apply_to_before(c.text);
     if (c.applied) {
-      EXPECT_EQ(result.status, 0) << utf8(result.error);
+      EXPECT_EQ(result.status, 0) << said_text(result.error);
       EXPECT_EQ(file("MY.SET"), std::string(BEFORE).replace(10, 4, "101f"));
     } else {
       EXPECT_EQ(result.status, 255);
-      EXPECT_EQ(result.error, out(REFUSED + shown("MY.DEF") + " (1) : " + c.text.substr(0, c.text.size() - 2) +
+      EXPECT_EQ(result.error, said(REFUSED + shown("MY.DEF") + " (1) : " + c.text.substr(0, c.text.size() - 2) +
                                   "\n  （文字キーは CTRL と組み合わせた指定（^A など）だけが可能です）\n"));
       EXPECT_TRUE(file("MY.SET") == BEFORE);
     }
@@ -203,7 +203,7 @@ TEST_F(Boundaries, UnderscoreIsACharacterKey) {
   // keys without a cell, listed below the map.
   scratch.write("K.SET", "[ATOK9]\r\n" + key_line({{0, "101fffff"}, {1, "001f141f"}, {2, "041fffff"}}) + "\r\n");
   const Result map = run_tembo_map({"K.SET"}, scratch.path());
-  ASSERT_EQ(map.status, 0) << utf8(map.error);
+  ASSERT_EQ(map.status, 0) << said_text(map.error);
   EXPECT_EQ(row_cells(map.output, "_"),
             (std::vector<std::string>{"―", "―", "40 １文字削除(カーソルの左側)（第１キー）",
                                       "41 １文字削除(カーソル位置)（第２キー）"}));
@@ -239,7 +239,7 @@ TEST_F(Boundaries, OutputLongerThanItsBufferIsShownWholeOnAUtf8Terminal) {
     return run_tembo_map({"K.SET"}, scratch.path(), options);
   };
   const Result plain = map_with(0, {});
-  ASSERT_EQ(plain.status, 0) << utf8(plain.error);
+  ASSERT_EQ(plain.status, 0) << said_text(plain.error);
   ASSERT_GT(plain.output.size(), buffer + 1000);
   const std::vector<std::size_t> starts = character_starts(plain.output, buffer);
   for (const std::size_t cut : {buffer - 1, buffer}) {
@@ -265,7 +265,7 @@ TEST_F(MapMeaning, ClashOnlyWithinAGroup) {
                              key_line({{8, "1001ffff"}, {9, "1001ffff"}, {12, "1002ffff"}, {0, "1002ffff"}}) +
                              "\r\n");
   const Result map = run_tembo_map({"K.SET"}, scratch.path());
-  ASSERT_EQ(map.status, 0) << utf8(map.error);
+  ASSERT_EQ(map.status, 0) << said_text(map.error);
   EXPECT_EQ(count_of(map.output, cp932("同じグループで重複")), 1u);
   EXPECT_EQ(row_cells(map.output, "A")[2],
             "1 変換(次候補)１（第１キー）2 変換(次候補)２（第１キー）同じグループで重複");
@@ -277,7 +277,7 @@ TEST_F(MapMeaning, PathIsEscapedInTitleAndHeading) {
   if (windows_host()) GTEST_SKIP() << "Windows names hold no <";
   set_modification_time(scratch.write("a&b<c.set", "[ATOK9]\r\n" + key_line() + "\r\n"), MARCH_2024);
   const Result map = run_tembo_map({"a&b<c.set"}, scratch.path());
-  ASSERT_EQ(map.status, 0) << utf8(map.error);
+  ASSERT_EQ(map.status, 0) << said_text(map.error);
   const std::string where = own_name(scratch.path()) + "/a&amp;b&lt;c.set  " + MARCH_2024_SHOWN;
   EXPECT_NE(map.output.find(cp932("<title>キー配置表 " + where + "</title>")), std::string::npos);
   EXPECT_NE(map.output.find(cp932("<p>〔" + where + "〕</p>")), std::string::npos);
@@ -334,11 +334,11 @@ TEST_F(NamedTwice, WithOtherKeysIsRefusedWithBothLines) {
       if (dry_run) arguments.insert(arguments.begin(), "-n");
       const Result result = run_tembo_apply(arguments, scratch.path());
       if (c.lines.empty()) {
-        EXPECT_EQ(result.status, 0) << utf8(result.error);
+        EXPECT_EQ(result.status, 0) << said_text(result.error);
         EXPECT_TRUE(file("MY.SET") == (dry_run ? BEFORE : AFTER_40));
       } else {
         EXPECT_EQ(result.status, 255);
-        EXPECT_EQ(result.error, out(refused));
+        EXPECT_EQ(result.error, said(refused));
         EXPECT_TRUE(file("MY.SET") == BEFORE);
         EXPECT_EQ(names(), (std::vector<std::string>{"MY.DEF", "MY.SET"}));
       }
@@ -359,10 +359,10 @@ TEST_F(FileTime, HeaderShowsTheLastWrite) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   const std::string stamp = cp932("〔" + shown_path(scratch.path() + "/K.SET") + "  90-06-15 12:34:56〕");
   const Result text = run_tembo({"K.SET"}, scratch.path());
-  ASSERT_EQ(text.status, 0) << utf8(text.error);
+  ASSERT_EQ(text.status, 0) << said_text(text.error);
   EXPECT_EQ(text.output.find(stamp), text.output.find("\r\n") - stamp.size());  // the first line's end
   const Result map = run_tembo_map({"K.SET"}, scratch.path());
-  ASSERT_EQ(map.status, 0) << utf8(map.error);
+  ASSERT_EQ(map.status, 0) << said_text(map.error);
   EXPECT_NE(map.output.find(with_own_names(stamp, scratch.path())), std::string::npos);
 }
 

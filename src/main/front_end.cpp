@@ -44,6 +44,10 @@ std::string banner_and_usage(std::string_view program, std::string_view title,
 
 std::string banner_and_usage(const ProgramText& text) { return banner_and_usage(text.program, text.title, text.usage); }
 
+bool asks_help_or_version(std::string_view option) {
+  return option == "-h" || option == "--help" || option == "--version";
+}
+
 void answer_help_or_version(std::string_view option, const ProgramText& text) {
   std::string answer;
   if (option == "-h" || option == "--help") {

@@ -34,6 +34,9 @@ std::string banner_and_usage(const ProgramText& text);
 // the banner's line alone. Returns for any other word.
 void answer_help_or_version(std::string_view option, const ProgramText& text);
 
+// True for -h, --help and --version.
+bool asks_help_or_version(std::string_view option);
+
 // A command line of tembo-apply and tembo-edit: their one option, `flag`
 // ("-n", "-y"), before or after the names, "--" ending the options.
 struct CommandLine {

@@ -24,8 +24,8 @@ constexpr ProgramText TEXT = {"TEMBO-APPLY.EXE", "キー定義行置き換えツ
 }  // namespace
 
 int run_tembo_apply(int argc, char** argv) {
-  prepare_standard_streams();
-  guard_interrupts(dos_message(unchanged_message("中断しました。")));
+  prepare_standard_streams(Carries::WORDS, Carries::WORDS);
+  guard_interrupts(unchanged_message("中断しました。"));
   const CommandLine line = parse_command_line(argc, argv, "-n", 2, 2, TEXT);
   ApplyRequest request;
   request.dry_run = line.flag;

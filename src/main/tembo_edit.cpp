@@ -184,7 +184,7 @@ Message resume_command(const ResolvedPath& settings, const std::string& kept) {
 // directory with everything in it, and says where: both at once for an
 // interrupt.
 void keep_on_any_other_end(const ResolvedPath& settings, const PrivateFiles& files) {
-  const Message message = dos_message("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "編集したテキストは " +
+  const Message message = Message("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "編集したテキストは " +
                                       user_text(shown_name(files.text)) + " にあります。" +
                                       resume_command(settings, files.text));
   hold_interrupts();
@@ -332,8 +332,8 @@ long long edit_again_at(const Refused& refused, const ResolvedPath& settings, co
 }  // namespace
 
 int run_tembo_edit(int argc, char** argv) {
-  prepare_standard_streams();
-  guard_interrupts(dos_message(unchanged_message("中断しました。")));
+  prepare_standard_streams(Carries::WORDS, Carries::WORDS);
+  guard_interrupts(unchanged_message("中断しました。"));
   const CommandLine line = parse_command_line(argc, argv, "-y", 1, 2, TEXT);
   const ResolvedPath named = resolve_settings_file(line.names[0]);
   if (upper_case_bytes(path_extension(named.host)) != ".SET") {

@@ -22,7 +22,9 @@ constexpr ProgramText TEXT = {
     "  Usage: TEMBO-MAP 設定ファイルパス名(*.SET)|定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名(*.HTM)]\n"};
 
 int run_tembo_map(int argc, char** argv) {
-  prepare_standard_streams();
+  // Standard output carries the page, or the help that is asked for.
+  prepare_standard_streams(argc == 2 && asks_help_or_version(argv[1]) ? Carries::WORDS : Carries::DOS_TEXT,
+                           Carries::WORDS);
   if (argc != 2) {
     write_error(banner_and_usage(TEXT));
     return 0;

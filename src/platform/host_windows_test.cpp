@@ -322,7 +322,7 @@ TEST(Interrupts, CtrlCAfterTheDeferralIsDropped) {
   const std::string copy = (fs::temp_directory_path() / "tembo_unit_deferral.tmp").string();
   const auto run = [&](bool deferred) {
     std::ofstream(copy, std::ios::binary) << "copy";
-    guard_interrupts("interrupted\r\n");
+    guard_interrupts("interrupted\n");
     remove_at_exit(copy);
     if (deferred) defer_interrupts();
     interrupt_now(0);

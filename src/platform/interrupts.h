@@ -8,7 +8,8 @@ namespace tembo {
 
 // From here on, an interrupt (POSIX: SIGINT, SIGTERM, SIGHUP; Windows:
 // Ctrl-C, Ctrl-Break, the console closed) removes the files listed by
-// remove_at_exit (platform/leftovers.h), writes `message` (DOS text) to
+// remove_at_exit (platform/leftovers.h), writes `message` (LF line ends,
+// made CR LF where the stream takes them) to
 // standard error and ends the program as interrupted. One that whoever
 // started the program ignores stays ignored (nohup, a service manager).
 void guard_interrupts(const Message& message);

@@ -10,6 +10,7 @@
 
 #include "platform/leftovers.h"
 #include "platform/message.h"
+#include "platform/output.h"
 #include "platform/streams.h"
 
 namespace tembo {
@@ -36,15 +37,18 @@ constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
 
 }  // namespace
 
-void guard_interrupts(const Message& message) {
+void guard_interrupts(const Message& words) {
+  const Message message = writes_dos_lines(Stream::STANDARD_ERROR) ? dos_message(words) : words;
   // As standard error would get it (a screen's character set, or code
   // page 932 with the user's names in it converted), made on its own so
   // that what is being written meanwhile is not touched.
   std::string shown;
   if (converts_for_screen(Stream::STANDARD_ERROR)) {
     for (const Message::Part& part : message.parts()) shown += screen_bytes(Stream::STANDARD_ERROR, part.bytes, part.users);
-  } else {
+  } else if (takes_names_in_cp932(Stream::STANDARD_ERROR)) {
     shown = message_in_cp932(message);
+  } else {
+    shown = message.bytes();
   }
   struct sigaction action {};
   action.sa_handler = on_interrupt;

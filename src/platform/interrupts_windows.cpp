@@ -46,7 +46,8 @@ BOOL WINAPI on_console_event(DWORD event) {
 }  // namespace
 
 // Called again, it changes the message.
-void guard_interrupts(const Message& message) {
+void guard_interrupts(const Message& words) {
+  const Message message = dos_message(words);
   if (!guarded) {
     InitializeCriticalSection(&interrupt_lock);
     guarded = true;

@@ -40,8 +40,9 @@ bool has_pending_lead[2] = {false, false};
 // whole characters converted, a last lead byte waiting for its second.
 bool write_stream(Stream stream, const char* data, std::size_t size, bool users) {
   if (!converts_for_screen(stream)) {
-    // A file or a pipe gets code page 932, the user's names in it too.
-    if (!users) return write_all(stream_handle(stream), data, size);
+    // A file or a pipe gets code page 932, the user's names in it too
+    // (words: as the file system spells them).
+    if (!users || !takes_names_in_cp932(stream)) return write_all(stream_handle(stream), data, size);
     const std::string converted = name_in_cp932({data, size});
     return write_all(stream_handle(stream), converted.data(), converted.size());
   }
@@ -101,7 +102,12 @@ void write_output(std::string_view text) {
       continue;
     }
     const std::size_t take = std::min(room, text.size());
-    output_used += to_dos_text(text.substr(0, take), output_buffer + output_used);
+    if (writes_dos_lines(Stream::STANDARD_OUTPUT)) {
+      output_used += to_dos_text(text.substr(0, take), output_buffer + output_used);
+    } else {
+      std::memcpy(output_buffer + output_used, text.data(), take);
+      output_used += take;
+    }
     text.remove_prefix(take);
   }
 }
@@ -138,13 +144,15 @@ void write_output_message(const Message& text) {
       continue;
     }
     drain_output();
-    const std::string dos = dos_text(part.bytes);
+    const std::string dos = writes_dos_lines(Stream::STANDARD_OUTPUT) ? dos_text(part.bytes) : part.bytes;
     if (!output_failed && !write_user_bytes(Stream::STANDARD_OUTPUT, dos.data(), dos.size())) {
       output_failed = true;
     }
   }
 }
 
-void write_error(const Message& text) { write_message_bytes(Stream::STANDARD_ERROR, dos_message(text)); }
+void write_error(const Message& text) {
+  write_message_bytes(Stream::STANDARD_ERROR, writes_dos_lines(Stream::STANDARD_ERROR) ? dos_message(text) : text);
+}
 
 }  // namespace tembo

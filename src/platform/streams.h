@@ -8,13 +8,29 @@
 
 namespace tembo {
 
+// What a standard stream carries. DOS_TEXT: tembo's output and messages,
+// and data (a map page): code page 932 with CR LF to files and pipes, a
+// terminal shown in its own characters. WORDS: what our other programs
+// say, in the system's conventions: on POSIX the locale's character set
+// (UTF-8 for the C and POSIX locales) with LF, to a terminal, a pipe or a
+// file alike, names as the file system spells them; on Windows as
+// DOS_TEXT, the system's own code page.
+enum class Carries { DOS_TEXT, WORDS };
+
 // Makes sure standard output and standard error are usable handles in
 // binary mode. A closed one is replaced by a handle that refuses writes,
 // so that output to it is reported as failed and no file opened later can
 // take its place.
-void prepare_standard_streams();
+void prepare_standard_streams(Carries output = Carries::DOS_TEXT, Carries error = Carries::DOS_TEXT);
 
 enum class Stream { STANDARD_OUTPUT, STANDARD_ERROR };
+
+// True where the stream's line ends are CR LF.
+bool writes_dos_lines(Stream stream);
+
+// True where the user's names go to the stream as code page 932 (files and
+// pipes of DOS text, on POSIX).
+bool takes_names_in_cp932(Stream stream);
 
 // The handle of a standard stream.
 int stream_handle(Stream stream);

@@ -32,6 +32,7 @@ struct Terminal {
   bool converts() const { return from_cp932 != NO_CONVERTER; }
 };
 Terminal terminals[2];  // standard output, standard error
+bool words[2] = {false, false};  // the stream carries WORDS
 
 // The length of the character at the start of `text` in code page 932
 // or, `utf8`, in UTF-8: what one '?' stands for when it cannot be shown.
@@ -88,9 +89,12 @@ void take_write_signals() {
 
 }  // namespace
 
-void prepare_standard_streams() {
+void prepare_standard_streams(Carries output, Carries error) {
   take_write_signals();
-  const bool terminal[2] = {isatty(STDOUT_FILENO) == 1, isatty(STDERR_FILENO) == 1};
+  words[0] = output == Carries::WORDS;
+  words[1] = error == Carries::WORDS;
+  // Words go in the locale's characters wherever they go, as to a terminal.
+  const bool terminal[2] = {words[0] || isatty(STDOUT_FILENO) == 1, words[1] || isatty(STDERR_FILENO) == 1};
   if (terminal[0] || terminal[1]) {
     if (const std::string charset = locale_charset(); !charset.empty()) {
       for (int i = 0; i < 2; ++i) {
@@ -116,6 +120,10 @@ void prepare_standard_streams() {
 int stream_handle(Stream stream) {
   return stream == Stream::STANDARD_OUTPUT ? STDOUT_FILENO : STDERR_FILENO;
 }
+
+bool writes_dos_lines(Stream stream) { return !words[stream == Stream::STANDARD_OUTPUT ? 0 : 1]; }
+
+bool takes_names_in_cp932(Stream stream) { return !words[stream == Stream::STANDARD_OUTPUT ? 0 : 1]; }
 
 bool converts_for_screen(Stream stream) {
   return terminals[stream == Stream::STANDARD_OUTPUT ? 0 : 1].converts();

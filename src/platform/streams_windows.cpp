@@ -27,7 +27,7 @@ Console consoles[2];  // standard output, standard error
 
 }  // namespace
 
-void prepare_standard_streams() {
+void prepare_standard_streams(Carries, Carries) {
   // Line ends are translated by TEMBO itself, as on every host.
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
@@ -43,6 +43,11 @@ void prepare_standard_streams() {
 }
 
 int stream_handle(Stream stream) { return stream == Stream::STANDARD_OUTPUT ? 1 : 2; }
+
+// Words are the system's own code page with CR LF, as DOS text is.
+bool writes_dos_lines(Stream) { return true; }
+
+bool takes_names_in_cp932(Stream) { return true; }
 
 bool converts_for_screen(Stream stream) { return consoles[stream_handle(stream) - 1].write != nullptr; }
 
