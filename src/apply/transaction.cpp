@@ -124,14 +124,19 @@ Refused take_turn(const ApplyFiles& files, bool dry_run, RunFiles& made, LockSta
 // The full path is made by name, so "link/.." is the directory that holds
 // the link; the system takes it to the link's parent instead. The file
 // that tembo-apply reads or writes must be the one that the user named.
+// Another run may replace the file between the two looks (a run that has
+// not taken the lock, or the other run's replacement as this one waits):
+// the names lead to other files only when they do so at every look, and
+// replacements come one at a time, each under the lock.
 Refused another_file(const std::string& typed, const ResolvedPath& resolved) {
-  FileStamp named;
-  FileStamp found;
-  if (!typed.empty() && stamp_of_file(resolved.host, found) &&
-      (!stamp_of_file(typed, named) || !same_file(named, found))) {
-    return refusal(Refusal::ANOTHER_FILE, typed, resolved.shown);
+  if (typed.empty()) return Refused();
+  for (int look = 0; look < 3; ++look) {
+    FileStamp named;
+    FileStamp found;
+    if (!stamp_of_file(resolved.host, found)) return Refused();
+    if (stamp_of_file(typed, named) && same_file(named, found)) return Refused();
   }
-  return Refused();
+  return refusal(Refusal::ANOTHER_FILE, typed, resolved.shown);
 }
 
 // The backup must never take the place of the file it backs up, nor of the
