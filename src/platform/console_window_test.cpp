@@ -69,6 +69,9 @@ TEST(PageBreaks, LongLinesTakeTheRowsTheyWrapTo) {
   EXPECT_EQ(page_breaks(lines(3, wide), 80, 5), (std::vector<std::size_t>{2 * 102}));
   EXPECT_EQ(page_breaks(lines(3, full), 80, 5), (std::vector<std::size_t>{2 * 82}));
   EXPECT_EQ(page_breaks(lines(4, std::string(79, 'n')), 80, 5), std::vector<std::size_t>{});
+  // A line that would not fit whole on what is left of the screenful
+  // starts the next one.
+  EXPECT_EQ(page_breaks(lines(3) + lines(1, wide), 80, 5), (std::vector<std::size_t>{9}));
   // A tab goes on to the next multiple of 8.
   EXPECT_EQ(page_breaks(lines(2, "\t\t\t\t\t\t\t\t\t\t"), 80, 3), (std::vector<std::size_t>{12}));
   EXPECT_EQ(page_breaks(lines(2, "\t\t\t\t\t\t\t\t\t"), 80, 3), std::vector<std::size_t>{});
@@ -78,6 +81,10 @@ TEST(PageBreaks, LongLinesTakeTheRowsTheyWrapTo) {
   EXPECT_EQ(page_breaks(lines(2, kanji), 80, 3), (std::vector<std::size_t>{83}));
   EXPECT_EQ(page_breaks(lines(2, std::string(78, 'k') + "\x8A\xBF"), 80, 3), (std::vector<std::size_t>{82}));
   EXPECT_EQ(page_breaks(lines(2, std::string(77, 'k') + "\x8A\xBF"), 80, 3), std::vector<std::size_t>{});
+  // Wrapped early, the character leaves the last column empty: 79 bytes,
+  // "漢" and 79 more take three rows.
+  const std::string wrapped = std::string(79, 'k') + "\x8A\xBF" + std::string(79, 'k');
+  EXPECT_EQ(page_breaks(lines(1, wrapped) + "x", 80, 4), (std::vector<std::size_t>{162}));
 }
 
 }  // namespace
