@@ -4,9 +4,10 @@
 #include "platform/desktop.h"
 
 #include <windows.h>
-#include <commdlg.h>
 
 #include <string>
+
+#include "platform/host_windows.h"
 
 namespace tembo {
 
@@ -23,8 +24,10 @@ Function library_function(const char* library, const char* name) {
 }  // namespace
 
 std::string chosen_file(const OpenDialog& dialog) {
-  using OpenFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
-  const auto open = library_function<OpenFunction>("COMDLG32.DLL", "GetOpenFileNameA");
+  return chosen_file_with(library_function<OpenFileFunction>("COMDLG32.DLL", "GetOpenFileNameA"), dialog);
+}
+
+std::string chosen_file_with(OpenFileFunction open, const OpenDialog& dialog) {
   if (!open) return std::string();
   // "設定ファイル (*.SET)" NUL "*.SET" NUL NUL.
   std::string filter = std::string(dialog.kind) + " (" + std::string(dialog.pattern) + ")";
@@ -50,8 +53,10 @@ std::string chosen_file(const OpenDialog& dialog) {
 }
 
 bool open_document(const std::string& host_path) {
-  using ExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
-  const auto execute = library_function<ExecuteFunction>("SHELL32.DLL", "ShellExecuteA");
+  return open_document_with(library_function<ShellExecuteFunction>("SHELL32.DLL", "ShellExecuteA"), host_path);
+}
+
+bool open_document_with(ShellExecuteFunction execute, const std::string& host_path) {
   if (!execute) return false;
   // Above 32 is success.
   return reinterpret_cast<INT_PTR>(execute(nullptr, "open", host_path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
