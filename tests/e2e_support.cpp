@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <iconv.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -13,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -201,6 +203,13 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
       cfmakeraw(&raw);
       if (options.terminal_interrupts) raw.c_lflag |= ISIG;
       tcsetattr(shown, TCSANOW, &raw);
+      if (options.terminal_rows != 0) {
+        struct winsize size = {};
+        size.ws_row = options.terminal_rows;
+        size.ws_col = options.terminal_columns;
+        ioctl(shown, TIOCSWINSZ, &size);
+      }
+      if (options.terminal_input) dup2(shown, STDIN_FILENO);
       dup2(shown, STDOUT_FILENO);
       dup2(shown, STDERR_FILENO);
     }
@@ -448,6 +457,30 @@ bool shows(StartedRun& run, std::string_view text) {
     at += count;
   }
   return shown.find(text) != std::string::npos;
+}
+
+std::string without_cursor_moves(std::string_view shown) {
+  std::string text;
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    if (shown[at] == '\x1b' && at + 1 < shown.size() && shown[at + 1] == '[') {
+      // ESC [ n C moves the cursor forward over n blanks (1 without n).
+      const std::size_t start = at + 2;
+      at = start;
+      while (at < shown.size() && !std::isalpha(static_cast<unsigned char>(shown[at]))) ++at;
+      if (at < shown.size() && shown[at] == 'C') {
+        const std::string count(shown.substr(start, at - start));
+        text.append(count.empty() ? 1 : std::atoi(count.c_str()), ' ');
+      }
+      continue;
+    }
+    text += shown[at];
+  }
+  return text;
+}
+
+std::string screen_text(StartedRun& run) {
+  shows(run, "");
+  return without_cursor_moves(run.seen);
 }
 
 std::string strace_missing() {

@@ -75,6 +75,14 @@ struct RunOptions {
   // On that terminal, a Ctrl-C ("\x03" written to it) interrupts the run's
   // process group, as a terminal's driver does.
   bool terminal_interrupts = false;
+  // Standard input on that terminal too: a console window that the
+  // program has to itself, as Explorer starts a program on Windows (Wine
+  // counts no other process on it). What is written to the terminal comes
+  // as keys.
+  bool terminal_input = false;
+  // The terminal's size, where not 0 (a console window of so many rows).
+  unsigned short terminal_rows = 0;
+  unsigned short terminal_columns = 0;
   std::vector<std::string> environment = {};  // "NAME=value", set in the child
   std::string input = {};  // standard input's bytes (else /dev/null)
   // Else standard input the FIFO at this path, opened to read and write (so
@@ -154,6 +162,15 @@ StartedRun start_tembo_edit(const std::vector<std::string>& arguments,
 // Starts `command` itself, as run_program runs it, and returns at once.
 StartedRun start_program(const std::vector<std::string>& command, const std::string& directory,
                          const RunOptions& options = {});
+
+// What a terminal showed, as text: the escape sequences that move the
+// cursor taken out (Wine writes them between characters), a move forward
+// as the blanks it passes over.
+std::string without_cursor_moves(std::string_view shown);
+
+// What the terminal of a started run has shown so far, read as it comes,
+// as text (without_cursor_moves).
+std::string screen_text(StartedRun& run);
 
 // Waits, up to 20 s, for `condition`; false when it did not come.
 bool wait_until(const std::function<bool()>& condition);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "apply/transaction.h"
+#include "platform/console_window.h"
+#include "platform/desktop.h"
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
 #include "platform/files.h"
@@ -87,6 +89,19 @@ CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std
     exit_process(argc == 1 ? 0 : STATUS_ERROR);
   }
   return line;
+}
+
+void ask_for_settings_file(int& argc, char**& argv) {
+  if (argc != 1 || !on_own_console()) return;
+  static std::string chosen;
+  chosen = chosen_file({"キー定義を編集する設定ファイルを選んでください", "設定ファイル", "*.SET"});
+  if (chosen.empty()) return;
+  static char* arguments[3];
+  arguments[0] = argv[0];
+  arguments[1] = chosen.data();
+  arguments[2] = nullptr;
+  argc = 2;
+  argv = arguments;
 }
 
 namespace {

@@ -51,6 +51,12 @@ struct CommandLine {
 CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std::size_t fewest, std::size_t most,
                                const ProgramText& text);
 
+// tembo-edit started from Explorer with no file (a double-click on it, its
+// console its own) asks for the settings file with the system's Open
+// dialog; the command line then names the file chosen. With none chosen,
+// the command line stays as it is, and the usage is shown.
+void ask_for_settings_file(int& argc, char**& argv);
+
 // An argument resolved and checked as every TEMBO program does. Ends the
 // program (status 255) for a path that cannot be made or is too long, has
 // a wildcard, or names no regular file that can be read.

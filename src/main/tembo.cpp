@@ -6,6 +6,7 @@
 #include "definition/writer.h"
 #include "main/front_end.h"
 #include "platform/dos_reader.h"
+#include "platform/console_window.h"
 #include "platform/ending.h"
 #include "platform/path.h"
 #include "platform/streams.h"
@@ -20,6 +21,7 @@ void print_banner_and_usage() {
 
 int run_tembo(int argc, char** argv) {
   prepare_standard_streams();
+  note_console_at_start();
   if (argc != 2) {
     print_banner_and_usage();
     return 0;
@@ -41,4 +43,4 @@ int run_tembo(int argc, char** argv) {
 
 }  // namespace tembo
 
-int main(int argc, char** argv) { return tembo::run_tembo(argc, argv); }
+int main(int argc, char** argv) { tembo::exit_process(tembo::run_tembo(argc, argv)); }

@@ -7,6 +7,7 @@
 #include "apply/report.h"
 #include "apply/transaction.h"
 #include "main/front_end.h"
+#include "platform/console_window.h"
 #include "platform/ending.h"
 #include "platform/interrupts.h"
 #include "platform/output.h"
@@ -25,6 +26,7 @@ constexpr ProgramText TEXT = {"TEMBO-APPLY.EXE", "キー定義行置き換えツ
 
 int run_tembo_apply(int argc, char** argv) {
   prepare_standard_streams(Carries::WORDS, Carries::WORDS);
+  note_console_at_start();
   guard_interrupts(unchanged_message("中断しました。"));
   const CommandLine line = parse_command_line(argc, argv, "-n", 2, 2, TEXT);
   ApplyRequest request;
@@ -48,9 +50,9 @@ int run_tembo_apply(int argc, char** argv) {
     }
     write_output_message(no_change_message(request.files));
   } else if (request.dry_run) {
-    write_output_message(change_report(outcome.applied, CHANGES_NOT_WRITTEN));
+    write_output_paged(change_report(outcome.applied, CHANGES_NOT_WRITTEN));
   } else {
-    write_error(replaced_message(request.files, outcome.applied));
+    write_error_paged(replaced_message(request.files, outcome.applied));
     return 0;
   }
   finish_output();
@@ -59,4 +61,4 @@ int run_tembo_apply(int argc, char** argv) {
 
 }  // namespace tembo
 
-int main(int argc, char** argv) { return tembo::run_tembo_apply(argc, argv); }
+int main(int argc, char** argv) { tembo::exit_process(tembo::run_tembo_apply(argc, argv)); }

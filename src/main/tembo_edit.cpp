@@ -13,6 +13,7 @@
 #include "main/front_end.h"
 #include "platform/code_page.h"
 #include "platform/editor.h"
+#include "platform/console_window.h"
 #include "platform/ending.h"
 #include "platform/file_copy.h"
 #include "platform/files.h"
@@ -333,6 +334,8 @@ long long edit_again_at(const Refused& refused, const ResolvedPath& settings, co
 
 int run_tembo_edit(int argc, char** argv) {
   prepare_standard_streams(Carries::WORDS, Carries::WORDS);
+  note_console_at_start();
+  ask_for_settings_file(argc, argv);
   guard_interrupts(unchanged_message("中断しました。"));
   const CommandLine line = parse_command_line(argc, argv, "-y", 1, 2, TEXT);
   const ResolvedPath named = resolve_settings_file(line.names[0]);
@@ -422,7 +425,7 @@ int run_tembo_edit(int argc, char** argv) {
       continue;
     }
     if (planned.applied.changed.empty()) return no_change(files, request.files);
-    write_error(change_report(planned.applied, CHANGES_PLANNED));
+    write_error_paged(change_report(planned.applied, CHANGES_PLANNED));
     if (!line.flag && !answered_yes("\nこの変更を設定ファイルに書き込みますか？ (y/n) ")) {
       end_keeping(named, files, edited, "\n何も書き込んでいません。\n");
     }
@@ -444,4 +447,4 @@ int run_tembo_edit(int argc, char** argv) {
 
 }  // namespace tembo
 
-int main(int argc, char** argv) { return tembo::run_tembo_edit(argc, argv); }
+int main(int argc, char** argv) { tembo::exit_process(tembo::run_tembo_edit(argc, argv)); }

@@ -2,13 +2,19 @@
 // (*.DEF) as a map, one HTML page on standard output: which key does what.
 #include <string>
 
-#include "platform/ending.h"
+#include "platform/console_window.h"
 #include "definition/reader.h"
 #include "definition/writer.h"
 #include "main/front_end.h"
 #include "map/key_map.h"
+#include "platform/desktop.h"
 #include "platform/dos_reader.h"
 #include "platform/ending.h"
+#include "platform/file_copy.h"
+#include "platform/files.h"
+#include "platform/full_path.h"
+#include "platform/output.h"
+#include "platform/path.h"
 #include "platform/streams.h"
 #include "settings/key_line.h"
 #include "settings/settings_file.h"
@@ -21,10 +27,43 @@ constexpr ProgramText TEXT = {
     "TEMBO-MAP.EXE", "キー配置表作成ツール",
     "  Usage: TEMBO-MAP 設定ファイルパス名(*.SET)|定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名(*.HTM)]\n"};
 
+constexpr int PAGE_NAMES = 100;
+
+// Started from Explorer (its console its own, which closes), the page goes
+// beside the file it is made from, under its name with .HTM: MYKEYS.HTM, or
+// the first free of MYKEYS1.HTM to MYKEYS99.HTM, never over another file;
+// then it opens in the browser.
+int write_beside_and_open(const ResolvedPath& path, const std::string& page) {
+  const std::string source = long_name_path(path.host);
+  const std::string stem = source.substr(0, source.size() - path_extension(source).size());
+  const std::string text = dos_text(page);
+  for (int number = 0; number < PAGE_NAMES; ++number) {
+    const std::string name = stem + (number == 0 ? std::string() : std::to_string(number)) + ".HTM";
+    bool taken = false;
+    const int handle = create_new_file(name, taken);
+    if (handle < 0 && taken) continue;
+    if (handle < 0) end_program("\n" + user_text(shown_name(name)) + " を作成できません。\n", STATUS_ERROR);
+    const bool written = write_file_bytes(handle, text.data(), text.size());
+    close_file(handle);
+    if (!written) {
+      remove_file(name);
+      end_program("\n" + user_text(shown_name(name)) + " に書き込めません。\n", STATUS_ERROR);
+    }
+    Message said = "\nキー配置表を " + user_text(shown_name(name)) + " に書き出しました。\n";
+    if (!open_document(name)) said += "ブラウザで開けません。このファイルをブラウザで開いてください。\n";
+    write_error(said);
+    return 0;
+  }
+  end_program("\n" + user_text(shown_name(stem + ".HTM")) + " も、その名前に 1 から " +
+                  std::to_string(PAGE_NAMES - 1) + " までの番号を付けた名前も使われています。\n",
+              STATUS_ERROR);
+}
+
 int run_tembo_map(int argc, char** argv) {
   // Standard output carries the page, or the help that is asked for.
   prepare_standard_streams(argc == 2 && asks_help_or_version(argv[1]) ? Carries::WORDS : Carries::DOS_TEXT,
                            Carries::WORDS);
+  note_console_at_start();
   if (argc != 2) {
     write_error(banner_and_usage(TEXT));
     return 0;
@@ -46,7 +85,9 @@ int run_tembo_map(int argc, char** argv) {
     write_error(banner_and_usage(TEXT));
     return STATUS_ERROR;
   }
-  write_output(key_map_page(path.shown, file_timestamp_text(path.host), table));
+  const std::string page = key_map_page(path.shown, file_timestamp_text(path.host), table);
+  if (on_own_console()) return write_beside_and_open(path, page);
+  write_output(page);
   finish_output();
   return 0;
 }
@@ -55,4 +96,4 @@ int run_tembo_map(int argc, char** argv) {
 
 }  // namespace tembo
 
-int main(int argc, char** argv) { return tembo::run_tembo_map(argc, argv); }
+int main(int argc, char** argv) { tembo::exit_process(tembo::run_tembo_map(argc, argv)); }

@@ -3,14 +3,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/console_window.h"
 #include "platform/interrupts.h"
 
 namespace tembo {
 
 // An interrupt that is already ending the program goes first (on Windows
-// it runs beside the main thread); after this one is dropped.
+// it runs beside the main thread); after this one is dropped. On a console
+// window of its own, which closes with the program, the program waits for
+// a key first.
 void exit_process(int status) {
   defer_interrupts();
+  hold_own_console(PRESS_A_KEY_TO_END);
   std::exit(status);
 }
 

@@ -35,7 +35,12 @@ Message unchanged_message(const Message& message);
 // Ends the program with unchanged_message(message), status 255.
 [[noreturn]] void end_unchanged(const Message& message);
 
-// Ends the program with `status`, files listed for removal removed.
+// What the program's own console window shows last (see console_window.h).
+inline constexpr std::string_view PRESS_A_KEY_TO_END = "\r\n何かキーを押すと終了します。";
+
+// Ends the program with `status`, files listed for removal removed: every
+// end but an interrupt's, a main's return included. On a console window of
+// the program's own it first says PRESS_A_KEY_TO_END and waits for a key.
 [[noreturn]] void exit_process(int status);
 
 // Writes `message` to standard error and ends the program with `status`.

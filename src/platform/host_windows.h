@@ -3,11 +3,13 @@
 #pragma once
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "platform/desktop.h"
 #include "platform/path.h"
 #include "platform/replace.h"
 
@@ -84,5 +86,14 @@ ReplaceFailure replace_by_copy_and_move(const std::string& target,
                                         const std::string& old_copy, const std::string& backup,
                                         std::string& moved_aside, std::vector<std::string>& left_over,
                                         MoveFileFunction move = MoveFileA);
+
+using OpenFileFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
+using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+
+// chosen_file and open_document with `open` as the system's
+// GetOpenFileNameA and `execute` as its ShellExecuteA (nothing where it is
+// missing): others in tests.
+std::string chosen_file_with(OpenFileFunction open, const OpenDialog& dialog);
+bool open_document_with(ShellExecuteFunction execute, const std::string& host_path);
 
 }  // namespace tembo

@@ -1,6 +1,7 @@
 // The replacement for Windows 95, 98 and Me, which have no ReplaceFile: run
 // here on any Windows, failures made by a move that fails on purpose.
 #include "platform/host_windows.h"
+#include "platform/desktop.h"
 #include "platform/editor.h"
 #include "platform/files.h"
 #include "platform/file_copy.h"
@@ -444,6 +445,60 @@ TEST(ShellWord, QuotesWhatTheCommandPromptWouldSplit) {
       {"C:\\KEYS\\キー 設定.SET", "\"C:\\KEYS\\キー 設定.SET\""},
   };
   for (const auto& c : cases) EXPECT_EQ(shell_word(c.path), c.word) << c.path;
+}
+
+// The Open dialog as the system's GetOpenFileNameA sees it: the one
+// filter, the title, the size of the structure that Windows 95 and NT 4.0
+// know; the file the user chose, or none.
+std::string dialog_filter;
+std::string dialog_title;
+DWORD dialog_size = 0;
+DWORD dialog_flags = 0;
+const char* dialog_choice = nullptr;
+BOOL WINAPI open_dialog(LPOPENFILENAMEA asked) {
+  dialog_filter.clear();
+  for (const char* p = asked->lpstrFilter; *p || p[1]; ++p) dialog_filter += *p ? *p : '|';
+  dialog_title = asked->lpstrTitle;
+  dialog_size = asked->lStructSize;
+  dialog_flags = asked->Flags;
+  if (!dialog_choice) return FALSE;  // Cancel
+  lstrcpynA(asked->lpstrFile, dialog_choice, static_cast<int>(asked->nMaxFile));
+  return TRUE;
+}
+
+TEST(Desktop, OpenDialogListsTheKindAndGivesTheChoice) {
+  const OpenDialog dialog{"Choose", "Settings", "*.SET"};
+  dialog_choice = "C:\\JUST\\MY KEYS.SET";
+  EXPECT_EQ(chosen_file_with(open_dialog, dialog), "C:\\JUST\\MY KEYS.SET");
+  EXPECT_EQ(dialog_filter, "Settings (*.SET)|*.SET");
+  EXPECT_EQ(dialog_title, "Choose");
+  EXPECT_EQ(dialog_size, static_cast<DWORD>(OPENFILENAME_SIZE_VERSION_400A));
+  EXPECT_NE(dialog_flags & OFN_FILEMUSTEXIST, 0u);
+  dialog_choice = nullptr;
+  EXPECT_EQ(chosen_file_with(open_dialog, dialog), "");
+  // A system without the dialog: none chosen.
+  EXPECT_EQ(chosen_file_with(nullptr, dialog), "");
+}
+
+// ShellExecuteA answers above 32 for success, else an error.
+INT_PTR shell_answer = 0;
+std::string shell_file;
+HINSTANCE WINAPI shell_execute(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT) {
+  shell_file = std::string(verb) + " " + file;
+  return reinterpret_cast<HINSTANCE>(shell_answer);
+}
+
+TEST(Desktop, DocumentOpensWhereTheSystemSaysSo) {
+  for (const INT_PTR answer : {INT_PTR{33}, INT_PTR{42}}) {
+    shell_answer = answer;
+    EXPECT_TRUE(open_document_with(shell_execute, "C:\\TEMBO\\MYKEYS.HTM"));
+    EXPECT_EQ(shell_file, "open C:\\TEMBO\\MYKEYS.HTM");
+  }
+  for (const INT_PTR answer : {INT_PTR{0}, INT_PTR{2}, INT_PTR{31}, INT_PTR{32}}) {
+    shell_answer = answer;
+    EXPECT_FALSE(open_document_with(shell_execute, "C:\\TEMBO\\MYKEYS.HTM")) << answer;
+  }
+  EXPECT_FALSE(open_document_with(nullptr, "C:\\TEMBO\\MYKEYS.HTM"));
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/code_page.h"
+#include "platform/console_window.h"
 #include "platform/file_copy.h"
 #include "platform/path.h"
 #include "platform/streams.h"
@@ -153,6 +155,61 @@ void write_output_message(const Message& text) {
 
 void write_error(const Message& text) {
   write_message_bytes(Stream::STANDARD_ERROR, writes_dos_lines(Stream::STANDARD_ERROR) ? dos_message(text) : text);
+}
+
+namespace {
+
+// `dos` (DOS text) in the parts before, between and after the page breaks,
+// each part a message of its own.
+std::vector<Message> pages(const Message& dos, const std::vector<std::size_t>& breaks) {
+  std::vector<Message> pages(1);
+  std::size_t at = 0;  // of the whole text
+  std::size_t next = 0;
+  for (const Message::Part& part : dos.parts()) {
+    std::string_view bytes = part.bytes;
+    while (!bytes.empty()) {
+      const std::size_t stop = next < breaks.size() ? breaks[next] : std::string::npos;
+      const std::size_t take = stop == std::string::npos ? bytes.size() : std::min(bytes.size(), stop - at);
+      const std::string piece(bytes.substr(0, take));
+      pages.back() += part.users ? user_text(piece) : Message(piece);
+      bytes.remove_prefix(take);
+      at += take;
+      if (at == stop) {
+        pages.emplace_back();
+        ++next;
+      }
+    }
+  }
+  return pages;
+}
+
+void write_paged(Stream stream, const Message& text) {
+  const Message dos = writes_dos_lines(stream) ? dos_message(text) : text;
+  const ConsoleSize size = console_size(stream);
+  const std::vector<std::size_t> breaks = page_breaks(dos.bytes(), size.columns, size.rows);
+  if (breaks.empty()) {
+    write_message_bytes(stream, dos);
+    return;
+  }
+  bool first = true;
+  for (const Message& page : pages(dos, breaks)) {
+    if (!first) pause_for_key(stream, MORE_PROMPT);
+    first = false;
+    write_message_bytes(stream, page);
+  }
+}
+
+}  // namespace
+
+void write_error_paged(const Message& text) { write_paged(Stream::STANDARD_ERROR, text); }
+
+void write_output_paged(const Message& text) {
+  if (console_size(Stream::STANDARD_OUTPUT).rows == 0) {
+    write_output_message(text);
+    return;
+  }
+  drain_output();
+  write_paged(Stream::STANDARD_OUTPUT, text);
 }
 
 }  // namespace tembo

@@ -32,6 +32,15 @@ void write_error(const Message& text);
 void write_message_bytes(Stream stream, const Message& text);
 
 
+// What a long list shows at each screenful as it pauses.
+inline constexpr std::string_view MORE_PROMPT = "-- 続きは何かキーを押してください --";
+
+// write_error and write_output_message for a list that may be longer than
+// the console window: on a console, it pauses at each screenful, as MORE
+// does (see console_window.h); elsewhere as they write.
+void write_error_paged(const Message& text);
+void write_output_paged(const Message& text);
+
 // `text` with every LF as CR LF.
 std::string dos_text(std::string_view text);
 Message dos_message(const Message& text);
