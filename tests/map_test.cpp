@@ -64,9 +64,37 @@ TEST_F(Map, FaultsAreTembosOwn) {
     EXPECT_EQ(result.error, usage);
     EXPECT_EQ(result.output, "");
   }
-  const Result other = run_tembo_map({"K.TXT"}, scratch.path());
-  EXPECT_EQ(other.status, 255);
-  EXPECT_EQ(other.error, usage);
+}
+
+// A file of any other name is read by its content: one with a key line for
+// it, any other as a definition text (MYKEYS.DEF.txt, as Notepad saves it),
+// and the page is the one that its proper name gives.
+TEST_F(Map, OtherNamesAreReadByTheirContent) {
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"K.SET", FIXTURE},
+           {"K.DEF", " 40:\t^Q\t[BS]\r\n"},
+           {"K.TXT", FIXTURE},
+           {"K.DEF.txt", " 40:\t^Q\t[BS]\r\n"},
+           {"KEY.LIN", FIXTURE.substr(FIXTURE.find(TAG))}}) {
+    set_modification_time(scratch.write(name, bytes), 1709618829);
+  }
+  // The page, the name it shows put aside.
+  const auto page_of = [&](const std::string& name) {
+    const Result result = run_tembo_map({name}, scratch.path());
+    EXPECT_EQ(result.status, 0) << name << said_text(result.error);
+    std::string page = result.output;
+    const std::string shown = own_name(scratch.path() + "/" + name);
+    for (std::size_t at; (at = page.find(shown)) != std::string::npos;) page.replace(at, shown.size(), "NAME");
+    return page;
+  };
+  EXPECT_EQ(page_of("K.TXT"), page_of("K.SET"));
+  EXPECT_EQ(page_of("KEY.LIN"), page_of("K.SET"));
+  EXPECT_EQ(page_of("K.DEF.txt"), page_of("K.DEF"));
+  EXPECT_NE(page_of("K.DEF.txt"), page_of("K.SET"));
+  scratch.write("BAD.TXT", "40: ^H\r\n");
+  const Result bad = run_tembo_map({"BAD.TXT"}, scratch.path());
+  EXPECT_EQ(bad.status, 255);
+  EXPECT_NE(bad.error.find(said("第２キー定義の定義内容が不正です。")), std::string::npos) << said_text(bad.error);
 }
 
 TEST_F(Map, PageIsHtml401InCodePage932) {

@@ -81,9 +81,14 @@ int run_tembo_map(int argc, char** argv) {
   } else if (extension == ".DEF") {
     const ReadFault fault = read_definition_file(path, table);
     if (fault.failed()) end_with(read_failure(path, fault));
+  } else if (KeyLinePlace key_line; search_key_line(path.host, key_line) == KeyLineSearch::FOUND) {
+    // Any other name (MYKEYS.DEF.txt, as Notepad saves a text) is read by
+    // its content, as tembo-apply reads it: a file that holds a key line
+    // (a settings file, a key-line file) for it, any other as a text.
+    table = decode_key_line(key_line.line);
   } else {
-    write_error(banner_and_usage(TEXT));
-    return STATUS_ERROR;
+    const ReadFault fault = read_definition_file(path, table);
+    if (fault.failed()) end_with(read_failure(path, fault));
   }
   const std::string page = key_map_page(path.shown, file_timestamp_text(path.host), table);
   if (on_own_console()) return write_beside_and_open(path, page);
