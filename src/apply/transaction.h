@@ -74,6 +74,9 @@ struct Applied {
   // The run's own files that it could not remove at its end (the lock, a
   // copy), as shown: what was done is done, and they may be deleted.
   std::vector<std::string> left;
+  // What a run that ended midway left, and this run, under the lock, put
+  // back or removed before it began: told whatever else happens.
+  std::vector<LeftFileNamed> settled;
 };
 
 struct ApplyOutcome {
