@@ -64,10 +64,10 @@ class RunFiles {
     made_.clear();
     return left;
   }
-  // A new file beside the settings file, or -1.
-  int create_beside(const std::string& settings, std::string& path) {
+  // A new file beside the settings file, its name telling `role`, or -1.
+  int create_beside(const std::string& settings, std::string& path, TemporaryRole role) {
     const InterruptsHeld held;
-    const int handle = create_file_beside(settings, path);
+    const int handle = create_file_beside(settings, path, role);
     if (handle >= 0) listed(path);
     return handle;
   }
@@ -480,9 +480,10 @@ Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
 // The copy, the new file and, where there is an older backup, a moment's
 // name for it: made as a real run makes them, beside the lock, all at once.
 Refused make_run_names(const ApplyFiles& files, bool has_older, RunFiles& tried) {
+  constexpr TemporaryRole ROLES[] = {TemporaryRole::COPY, TemporaryRole::NEW, TemporaryRole::OLDER_BACKUP};
   for (int made = 0; made < (has_older ? 3 : 2); ++made) {
     std::string path;
-    const int handle = tried.create_beside(files.settings.host, path);
+    const int handle = tried.create_beside(files.settings.host, path, ROLES[made]);
     if (handle < 0) {
       return made < 2 ? refusal(Refusal::CANNOT_CREATE) : refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
     }
@@ -551,7 +552,7 @@ bool write_replaced(const std::string& copy, std::uint64_t offset, const std::st
 Refused copy_settings(const ResolvedPath& settings, const SettingsScan& scan, RunFiles& made, std::string& copy) {
   const int from = open_for_reading(settings.host);
   if (from < 0) return cannot_open_settings(settings);
-  const int to = made.create_beside(settings.host, copy);
+  const int to = made.create_beside(settings.host, copy, TemporaryRole::COPY);
   if (to < 0) {
     close_file(from);
     return refusal(Refusal::CANNOT_CREATE);
@@ -591,7 +592,7 @@ Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, cons
   std::string copy;
   if (Refused refused = copy_settings(settings, scan, made, copy)) return refused;
   std::string temporary;
-  const int to = made.create_beside(settings.host, temporary);
+  const int to = made.create_beside(settings.host, temporary, TemporaryRole::NEW);
   if (to < 0) return refusal(Refusal::CANNOT_CREATE);
   const bool written = write_replaced(copy, scan.key_line.offset, new_line, to) && flush_file_to_disk(to);
   close_file(to);
