@@ -252,6 +252,11 @@ TEST_F(ApplySafety, FilesThatARunLeftMidwayArePutBackRemovedOrNamed) {
        {{"MY.SET", BEFORE}, {"MY.BAK", BEFORE}, {stash, EARLIER}, {fresh, AFTER_40}},
        settled + put_back + new_removed + unchanged,
        {{"MY.BAK", EARLIER}, {"MY.SET", BEFORE}}},
+      {"the settings file moved aside, the new content not yet under its name",
+       {{"MY.BAK", BEFORE}, {stash, EARLIER}, {copy, BEFORE}, {fresh, AFTER_40}},
+       settled + "  " + shown(copy) + " を元の設定ファイルとして " + shown("MY.SET") + " に戻しました。\n" + put_back +
+           new_removed + unchanged,
+       {{"MY.BAK", EARLIER}, {"MY.SET", BEFORE}}},
       {"a copy broken off, an empty name made for the older backup",
        {{"MY.SET", BEFORE}, {"MY.BAK", EARLIER}, {copy, BEFORE.substr(0, 100)}, {stash, ""}},
        settled + "  " + shown(stash) + " を削除しました（" + shown("MY.SET") + " の途中までの写し）。\n  " +
