@@ -14,7 +14,7 @@ std::vector<LeftStep> plan_left_files(const LeftState& state) {
   // that copy first). The settings file goes back; it then equals the
   // backup.
   bool settings_back = state.settings_exists;
-  bool backup_same = state.backup_same_as_settings;
+  bool backup_same = state.backup_in_settings;
   for (std::size_t at = 0; at < state.files.size(); ++at) {
     const LeftFile& file = state.files[at];
     if (!settings_back && file.role == TemporaryRole::COPY && file.same_as_backup) {
@@ -37,8 +37,9 @@ std::vector<LeftStep> plan_left_files(const LeftState& state) {
     } else if (file.part_of_other) {
       steps[at] = LeftStep::REMOVE_PART;
     } else if (file.role == TemporaryRole::OLDER_BACKUP) {
-      // With no backup, or with the backup the settings file's own copy,
-      // the settings file was not replaced: the older backup goes back.
+      // With no backup, or with the backup the settings file's own copy
+      // (whole or broken off), the settings file was not replaced: the
+      // older backup goes back.
       // Else the backup holds another version, which stays.
       const bool free = !state.backup_exists || backup_same;
       steps[at] = free && !backup_back ? LeftStep::PUT_BACK_BACKUP : LeftStep::KEEP_OLDER_BACKUP;

@@ -25,7 +25,8 @@ struct LeftFile {
 struct LeftState {
   bool settings_exists = true;
   bool backup_exists = true;
-  bool backup_same_as_settings = false;
+  bool backup_in_settings = false;  // the backup's bytes are the settings file's, or begin
+                                    // them (Windows 95 copies the backup, which may break off)
   std::vector<LeftFile> files;
 };
 

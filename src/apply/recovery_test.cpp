@@ -31,6 +31,8 @@ TEST(PlanLeftFiles, PutsBackWhatIsCertainAndLeavesEveryOnlyCopy) {
        {S::REMOVE_SAME, S::REMOVE_NEW, S::PUT_BACK_BACKUP}},
       {"copy made the backup, settings file not replaced", {true, true, true, {unique(NEW), unique(OLDER)}},
        {S::REMOVE_NEW, S::PUT_BACK_BACKUP}},
+      {"the backup copied in part (Windows 95), the older backup aside", {true, true, true, {same_as_settings(COPY), unique(OLDER)}},
+       {S::REMOVE_SAME, S::PUT_BACK_BACKUP}},
       {"settings file replaced, older backup not yet removed", {true, true, false, {unique(OLDER)}},
        {S::KEEP_OLDER_BACKUP}},
       {"older backup that the backup holds too", {true, true, false, {same_as_backup(OLDER)}}, {S::REMOVE_SAME}},

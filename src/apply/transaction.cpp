@@ -157,7 +157,7 @@ Refused settle_left_files(const ApplyFiles& files, std::vector<LeftFileNamed>& s
   FileStamp stamp;
   state.settings_exists = stamp_of_entry(settings, stamp);
   state.backup_exists = stamp_of_entry(backup, stamp);
-  state.backup_same_as_settings = held_in(backup, settings) == Holding::SAME;
+  state.backup_in_settings = held_in(backup, settings) != Holding::NONE;
   std::vector<Holding> in_settings;
   for (const TemporaryFile& left : found) {
     LeftFile file;
