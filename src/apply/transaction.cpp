@@ -688,7 +688,9 @@ namespace {
 Refused begin_run(const ApplyFiles& files, bool dry_run, RunFiles& made, LockState& lock, SettingsScan& scan,
                   std::vector<LeftFileNamed>& settled) {
   if (Refused why = take_turn(files, dry_run, made, lock)) return why;
-  if (lock == LockState::TAKEN) {
+  // A dry run, which holds the lock only for a moment as it checks,
+  // leaves them as they are.
+  if (!dry_run && lock == LockState::TAKEN) {
     if (Refused why = settle_left_files(files, settled)) return why;
   }
   const bool own_lock = lock == LockState::TAKEN;
