@@ -117,7 +117,7 @@ next_run() {  # injection
       local words
       words=$(iconv -f CP932 -t UTF-8 next-error)
       [ $status = 255 ] && [[ $words == *"$PWD/run/MY.LCK は途中で終わった実行が残したものです。削除してから"* ]] &&
-        [[ $words == *"削除しないでください。"* ]] && [[ $words == *"/.tembo-"* ]] ||
+        [[ $words == *"削除しないでください。"* ]] && [[ $words == *"/.tbbak-"* ]] ||
         fail "$what" "$call" "the run that finds the lock did not say to remove it alone: $words"
     fi
     rm run/MY.LCK

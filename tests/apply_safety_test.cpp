@@ -77,7 +77,7 @@ class ApplySafety : public ApplyCase {
   int temporary_files() const {
     const std::vector<std::string> all = names();
     return static_cast<int>(std::count_if(all.begin(), all.end(), [](const std::string& name) {
-      return name.rfind(".tembo-", 0) == 0;
+      return name.rfind(".tembo-", 0) == 0 || name.rfind(".tbnew-", 0) == 0 || name.rfind(".tbbak-", 0) == 0;
     }));
   }
 
@@ -228,13 +228,14 @@ TEST_F(ApplySafety, LeftOverLockFileStopsRealAndDryRunsAfterAWait) {
 // only copy of a version with the command that keeps it, writing nothing.
 TEST_F(ApplySafety, FilesThatARunLeftMidwayArePutBackRemovedOrNamed) {
   const bool windows = windows_host();
-  const std::string stash = windows ? "tbk1A2B.TMP" : ".tembo-bak-a1B2c3";
+  const std::string stash = windows ? "tbk1A2B.TMP" : ".tbbak-a1B2c3";
   const std::string copy = windows ? "tmb3C4D.TMP" : ".tembo-c3D4e5";
-  const std::string fresh = windows ? "tmn5E6F.TMP" : ".tembo-new-e5F6g7";
+  const std::string fresh = windows ? "tmn5E6F.TMP" : ".tbnew-e5F6g7";
   const std::string EARLIER = "an earlier backup\r\n";
   const std::string settled = "\n途中で終わった実行が残したファイルを片付けました。\n";
   const std::string put_back = "  " + shown(stash) + " を前のバックアップとして " + shown("MY.BAK") + " に戻しました。\n";
   const std::string new_removed = "  " + shown(fresh) + " を削除しました（書き込まれなかった新しい内容）。\n";
+  const std::string copy_removed = "  " + shown(copy) + " を削除しました（" + shown("MY.SET") + " と同じ内容）。\n";
   const std::string unchanged = "\n" + shown("MY.SET") + " のキー定義は変わりません。何も書き込んでいません。\n";
   using Files = std::vector<std::pair<std::string, std::string>>;
   const struct {
@@ -245,8 +246,8 @@ TEST_F(ApplySafety, FilesThatARunLeftMidwayArePutBackRemovedOrNamed) {
   } cases[] = {
       {"the older backup moved aside, before the copy took its name",
        {{"MY.SET", BEFORE}, {stash, EARLIER}, {copy, BEFORE}, {fresh, AFTER_40.substr(0, 40)}},
-       settled + put_back + "  " + shown(copy) + " を削除しました（" + shown("MY.SET") + " と同じ内容）。\n" +
-           new_removed + unchanged,
+       // In the order of the names.
+       settled + put_back + (windows ? copy_removed + new_removed : new_removed + copy_removed) + unchanged,
        {{"MY.BAK", EARLIER}, {"MY.SET", BEFORE}}},
       {"the copy made the backup, the settings file not yet replaced",
        {{"MY.SET", BEFORE}, {"MY.BAK", BEFORE}, {stash, EARLIER}, {fresh, AFTER_40}},

@@ -9,9 +9,9 @@
 namespace tembo {
 
 // What a temporary file beside the target holds, told by its name (POSIX
-// .tembo-XXXXXX, .tembo-new-XXXXXX, .tembo-bak-XXXXXX; Windows, in 8.3
-// names, TMBXXXX.TMP, TMNXXXX.TMP, TBKXXXX.TMP): a run killed outright
-// leaves them.
+// .tembo-XXXXXX, .tbnew-XXXXXX, .tbbak-XXXXXX, each 13 bytes, which a FAT
+// directory holds in two entries; Windows, in 8.3 names, TMBXXXX.TMP,
+// TMNXXXX.TMP, TBKXXXX.TMP): a run killed outright leaves them.
 enum class TemporaryRole {
   COPY,          // a copy of the target's content (or the target moved aside)
   NEW,           // the new content, never yet under the target's name

@@ -34,8 +34,8 @@ std::string parent_directory(const std::string& path) {
 }
 
 constexpr std::string_view TEMPORARY_PREFIX = ".tembo-";
-constexpr std::string_view NEW_PREFIX = ".tembo-new-";
-constexpr std::string_view OLDER_BACKUP_PREFIX = ".tembo-bak-";
+constexpr std::string_view NEW_PREFIX = ".tbnew-";
+constexpr std::string_view OLDER_BACKUP_PREFIX = ".tbbak-";
 constexpr std::size_t RANDOM_PART = 6;  // mkstemp's XXXXXX: letters and digits
 
 std::string_view prefix_of(TemporaryRole role) {
