@@ -77,7 +77,7 @@ class ApplySafety : public ApplyCase {
   int temporary_files() const {
     const std::vector<std::string> all = names();
     return static_cast<int>(std::count_if(all.begin(), all.end(), [](const std::string& name) {
-      return name.rfind(".tembo-", 0) == 0;
+      return name.rfind(".tembo-", 0) == 0 || name.rfind(".tbnew-", 0) == 0 || name.rfind(".tbbak-", 0) == 0;
     }));
   }
 
@@ -209,15 +209,106 @@ TEST_F(ApplySafety, LeftOverLockFileStopsRealAndDryRunsAfterAWait) {
                               "実行中のものがなければ、";
     EXPECT_EQ(result.error,
               said(cases[i].copy_left
-                      ? start + "次のファイルは途中で終わった実行が残したものです。" + shown(cases[i].settings) +
-                            " が元のとおりあることを確かめてから、削除してください。\n  " +
-                            spelled(cases[i].lock) + "\n  " + spelled(copy) + "\n設定ファイルは変更していません。\n"
+                      ? start + spelled(cases[i].lock) +
+                            " は途中で終わった実行が残したものです。削除してから、もう一度実行してください。"
+                            "次のファイルもその実行が残したもので、前のバックアップなど、ほかにない内容のこともあるので、"
+                            "削除しないでください。次の実行が、元の名前に戻せるものは戻し、同じ内容がほかにあるものは"
+                            "削除し、残りはそれが何かを示します。\n  " +
+                            spelled(copy) + "\n設定ファイルは変更していません。\n"
                       : start + spelled(cases[i].lock) + " を削除してください。設定ファイルは変更していません。\n"));
   }
   EXPECT_EQ(names(), names_before);
   EXPECT_TRUE(file("MY.SET") == BEFORE);
   EXPECT_EQ(names("low"), low_before);
   EXPECT_TRUE(file("low/my.set") == BEFORE);
+}
+
+// What a run killed midway left: under the lock the next run puts back
+// what is certain and removes what another file holds, and names the
+// only copy of a version with the command that keeps it, writing nothing.
+TEST_F(ApplySafety, FilesThatARunLeftMidwayArePutBackRemovedOrNamed) {
+  const bool windows = windows_host();
+  const std::string stash = windows ? "tbk1A2B.TMP" : ".tbbak-a1B2c3";
+  const std::string copy = windows ? "tmb3C4D.TMP" : ".tembo-c3D4e5";
+  const std::string fresh = windows ? "tmn5E6F.TMP" : ".tbnew-e5F6g7";
+  const std::string EARLIER = "an earlier backup\r\n";
+  const std::string settled = "\n途中で終わった実行が残したファイルを片付けました。\n";
+  const std::string put_back = "  " + shown(stash) + " を前のバックアップとして " + shown("MY.BAK") + " に戻しました。\n";
+  const std::string new_removed = "  " + shown(fresh) + " を削除しました（書き込まれなかった新しい内容）。\n";
+  const std::string copy_removed = "  " + shown(copy) + " を削除しました（" + shown("MY.SET") + " と同じ内容）。\n";
+  const std::string unchanged = "\n" + shown("MY.SET") + " のキー定義は変わりません。何も書き込んでいません。\n";
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* state;
+    Files before;
+    std::string error;
+    Files after;
+  } cases[] = {
+      {"the older backup moved aside, before the copy took its name",
+       {{"MY.SET", BEFORE}, {stash, EARLIER}, {copy, BEFORE}, {fresh, AFTER_40.substr(0, 40)}},
+       // In the order of the names.
+       settled + put_back + (windows ? copy_removed + new_removed : new_removed + copy_removed) + unchanged,
+       {{"MY.BAK", EARLIER}, {"MY.SET", BEFORE}}},
+      {"the copy made the backup, the settings file not yet replaced",
+       {{"MY.SET", BEFORE}, {"MY.BAK", BEFORE}, {stash, EARLIER}, {fresh, AFTER_40}},
+       settled + put_back + new_removed + unchanged,
+       {{"MY.BAK", EARLIER}, {"MY.SET", BEFORE}}},
+      {"the settings file moved aside, the new content not yet under its name",
+       {{"MY.BAK", BEFORE}, {stash, EARLIER}, {copy, BEFORE}, {fresh, AFTER_40}},
+       settled + "  " + shown(copy) + " を元の設定ファイルとして " + shown("MY.SET") + " に戻しました。\n" + put_back +
+           new_removed + unchanged,
+       {{"MY.BAK", EARLIER}, {"MY.SET", BEFORE}}},
+      {"a copy broken off, an empty name made for the older backup",
+       {{"MY.SET", BEFORE}, {"MY.BAK", EARLIER}, {copy, BEFORE.substr(0, 100)}, {stash, ""}},
+       settled + "  " + shown(stash) + " を削除しました（" + shown("MY.SET") + " の途中までの写し）。\n  " +
+           shown(copy) + " を削除しました（" + shown("MY.SET") + " の途中までの写し）。\n" + unchanged,
+       {{"MY.BAK", EARLIER}, {"MY.SET", BEFORE}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    remove_all_but("");
+    for (const auto& [name, bytes] : c.before) scratch.write(name, bytes);
+    scratch.write("N.DEF", "; nothing changes\r\n");
+    const Result result = run_tembo_apply({"MY.SET", "N.DEF"}, scratch.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.error, said(c.error));
+    std::vector<std::string> expected_names = {"N.DEF"};
+    for (const auto& [name, bytes] : c.after) {
+      expected_names.push_back(name);
+      EXPECT_TRUE(file(name) == bytes) << name;
+    }
+    std::sort(expected_names.begin(), expected_names.end());
+    EXPECT_EQ(names(), expected_names);
+  }
+
+  // Replaced, the older backup not yet removed: the backup holds the
+  // settings file as it was, so the older one cannot go back there.
+  remove_all_but("");
+  scratch.write("MY.SET", AFTER_40);
+  scratch.write("MY.BAK", BEFORE);
+  scratch.write(stash, EARLIER);
+  scratch.write("MY.B01", "a name taken\r\n");
+  scratch.write("N.DEF", "; nothing changes\r\n");
+  const std::string command = (windows ? "MOVE " : "mv ") + spelled(stash) + " " + spelled("MY.B02");
+  expect_refused({"MY.SET", "N.DEF"}, 255,
+                 said("\n" + shown("MY.SET") +
+                     " を置き換える実行が途中で終わり、次のファイルが残っています。どれも、ほかのファイルにない内容なので、"
+                     "削除しないでください。それぞれ示すとおりにしてから、もう一度実行してください。\n  " +
+                     shown(stash) + " は、今の " + shown("MY.BAK") + " より前のバックアップです。" + shown("MY.BAK") +
+                     " には別の内容があるので、そこへは戻せません。残すには: " + command +
+                     "\n設定ファイルは変更していません。\n"));
+  // As the user follows it.
+  if (windows) {
+    std::filesystem::rename(scratch.path() + "/" + stash, scratch.path() + "/MY.B02");
+  } else {
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  const Result again = run_tembo_apply({"MY.SET", "N.DEF"}, scratch.path());
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.error, said(unchanged));
+  EXPECT_TRUE(file("MY.B02") == EARLIER);
+  EXPECT_TRUE(file("MY.BAK") == BEFORE);
+  EXPECT_TRUE(file("MY.SET") == AFTER_40);
 }
 
 // --------------------------------------------- the file changed meanwhile
@@ -351,11 +442,12 @@ TEST_F(ApplySafety, FailedRenameKeepsTheOlderBackup) {
 }
 
 // A removal that fails once the run is done (the disk went away) leaves
-// the run's status as what it did, and names the file left, which may be
-// deleted: else the lock left would stop the next run without a word. With
-// an older backup, a run that replaces removes three names: the older
-// backup under its moment's name, the copy (by then the backup, so gone
-// already) and the lock; a run that changes nothing, the lock alone.
+// the run's status as what it did, and names the file left: else the lock
+// left would stop the next run without a word. With an older backup, a run
+// that replaces removes three names: the older backup under its moment's
+// name (no other file holds it: not offered for deletion), the copy (by
+// then the backup, so gone already) and the lock (which may be deleted); a
+// run that changes nothing, the lock alone.
 TEST_F(ApplySafety, FileThatCannotBeRemovedAfterTheRunIsNamed) {
   if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
   const struct {
@@ -363,10 +455,11 @@ TEST_F(ApplySafety, FileThatCannotBeRemovedAfterTheRunIsNamed) {
     int unlink;
     std::string settings;  // MY.SET afterwards
     std::string report;
+    bool older_backup;  // the file left is the older backup
   } cases[] = {
-      {"40: ^Q [BS]\r\n", 1, AFTER_40, success(CHANGE_40, 1)},
-      {"40: ^Q [BS]\r\n", 3, AFTER_40, success(CHANGE_40, 1)},
-      {"40: ^H [BS]\r\n", 1, BEFORE, unchanged()},
+      {"40: ^Q [BS]\r\n", 1, AFTER_40, success(CHANGE_40, 1), true},
+      {"40: ^Q [BS]\r\n", 3, AFTER_40, success(CHANGE_40, 1), false},
+      {"40: ^H [BS]\r\n", 1, BEFORE, unchanged(), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + " unlink " + std::to_string(c.unlink));
@@ -386,9 +479,15 @@ TEST_F(ApplySafety, FileThatCannotBeRemovedAfterTheRunIsNamed) {
                               }),
                left.end());
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(result.error, c.report + said("\nこの実行が作った次のファイルを削除できませんでした。"
-                                           "実行は終わっているので、削除してかまいません。\n  " +
-                                           shown(left.front()) + "\n"));
+    EXPECT_EQ(result.error,
+              c.report + said(c.older_backup ? "\nバックアップのさらに前の内容が " + shown(left.front()) +
+                                                   " に残りました。ほかにない内容です。次の実行が、残しておく名前を示します。\n"
+                                             : "\nこの実行が作った次のファイルを削除できませんでした。"
+                                               "実行は終わっているので、削除してかまいません。\n  " +
+                                                   shown(left.front()) + "\n"));
+    if (c.older_backup) {
+      EXPECT_EQ(file(left.front()), "an earlier backup\r\n");
+    }
   }
 }
 

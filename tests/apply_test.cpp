@@ -810,7 +810,9 @@ TEST_F(ApplyKeys, SettingsFileChangedDuringTheRunIsNotReplaced) {
   std::thread editor([&] {
     for (int waited = 0; waited < 1000; ++waited) {
       int temporaries = 0;
-      for (const std::string& name : names()) temporaries += name.rfind(".tembo-", 0) == 0;
+      for (const std::string& name : names()) {
+        temporaries += name.rfind(".tembo-", 0) == 0 || name.rfind(".tbnew-", 0) == 0;
+      }
       if (temporaries == 2) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -171,7 +171,7 @@ class Disk {
   int temporary_files() const {
     const std::vector<std::string> all = names();
     return static_cast<int>(std::count_if(all.begin(), all.end(), [](const std::string& name) {
-      return name.rfind(".tembo-", 0) == 0;
+      return name.rfind(".tembo-", 0) == 0 || name.rfind(".tbnew-", 0) == 0 || name.rfind(".tbbak-", 0) == 0;
     }));
   }
 

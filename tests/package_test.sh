@@ -20,9 +20,9 @@ for field in Package:tembo "Version:$version-1" "Architecture:$(dpkg --print-arc
 done
 dpkg-deb -f "$deb" Maintainer | grep -q '<.*@.*>' || fail "no Maintainer address"
 depends=$(dpkg-deb -f "$deb" Depends)
-grep -q 'libc6 (>= ' <<< "$depends" || fail "Depends not from the shared libraries"
+printf '%s\n' "$depends" | grep -q 'libc6 (>= ' || fail "Depends not from the shared libraries"
 # tembo-edit runs sensible-editor, which sensible-utils holds.
-grep -q 'sensible-utils' <<< "$depends" || fail "Depends lacks sensible-utils"
+printf '%s\n' "$depends" | grep -q 'sensible-utils' || fail "Depends lacks sensible-utils"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "no long Description"
 
 # Files: exactly these, the programs stripped.

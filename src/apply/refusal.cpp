@@ -94,9 +94,41 @@ Message lock_held(const Refused& refused) {
   if (refused.more.size() == 1) {
     return unchanged_message(start + "実行中のものがなければ、" + user_text(refused.more.front()) + " を削除してください。");
   }
-  Message message = start + "実行中のものがなければ、次のファイルは途中で終わった実行が残したものです。" +
-                    user_text(refused.file) + " が元のとおりあることを確かめてから、削除してください。\n";
-  for (const std::string& left : refused.more) message += "  " + user_text(left) + "\n";
+  // What the files hold is looked at only under the lock: a run that
+  // holds it may be working on them.
+  Message message = start + "実行中のものがなければ、" + user_text(refused.more.front()) +
+                    " は途中で終わった実行が残したものです。削除してから、もう一度実行してください。"
+                    "次のファイルもその実行が残したもので、前のバックアップなど、ほかにない内容のこともあるので、"
+                    "削除しないでください。次の実行が、元の名前に戻せるものは戻し、同じ内容がほかにあるものは削除し、"
+                    "残りはそれが何かを示します。\n";
+  for (std::size_t at = 1; at < refused.more.size(); ++at) message += "  " + user_text(refused.more[at]) + "\n";
+  return unchanged_message(message);
+}
+
+// Each file that holds the only copy of a version: what it is, and the
+// command that gives it the name where it belongs, or a free name.
+Message left_midway(const Refused& refused) {
+  const Message settings = user_text(refused.file);
+  const Message backup = user_text(refused.other);
+  Message message = settings + " を置き換える実行が途中で終わり、次のファイルが残っています。"
+                               "どれも、ほかのファイルにない内容なので、削除しないでください。"
+                               "それぞれ示すとおりにしてから、もう一度実行してください。\n";
+  for (const LeftFileNamed& left : refused.left) {
+    message += "  " + user_text(left.shown);
+    switch (left.step) {
+      case LeftStep::BELONGS_AS_BACKUP: message += " は前のバックアップ " + backup + " です。"; break;
+      case LeftStep::BELONGS_AS_SETTINGS: message += " は元の設定ファイル " + settings + " です。"; break;
+      case LeftStep::KEEP_OLDER_BACKUP:
+        message += " は、今の " + backup + " より前のバックアップです。" + backup + " には別の内容があるので、そこへは戻せません。";
+        break;
+      default: message += " は設定ファイルの写しで、今の " + settings + " とも " + backup + " とも違う内容です。"; break;
+    }
+    const bool own_name = left.step == LeftStep::BELONGS_AS_BACKUP || left.step == LeftStep::BELONGS_AS_SETTINGS;
+    message += left.to_host.empty()
+                   ? Message("残すには、別の名前に変えてください。\n")
+                   : (own_name ? "元の名前に戻すには: " : "残すには: ") +
+                         user_text(command_to_move(left.host, left.to_host)) + "\n";
+  }
   return unchanged_message(message);
 }
 
@@ -162,6 +194,7 @@ Message message_of(const Refused& refused) {
     case Refusal::NOT_A_SETTINGS_FILE:
       return unchanged_message(file + " が指すファイル " + other + " は設定ファイル（*.SET）ではありません。");
     case Refusal::LOCK_HELD: return lock_held(refused);
+    case Refusal::LEFT_MIDWAY: return left_midway(refused);
     case Refusal::NOT_WRITABLE: return unchanged_message(file + " には書き込みが許可されていません。");
     case Refusal::HELD: return held_message(refused.file);
     case Refusal::CANNOT_REPLACE: return unchanged_message(file + " を置き換えられません。");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "apply/recovery.h"
 #include "definition/reader.h"
 #include "keys/notation.h"
 #include "platform/ending.h"
@@ -34,7 +35,9 @@ enum class Refusal {
   BACKUP_IN_THE_WAY,     // file: has the backup's name
   ANOTHER_FILE,          // file (as typed), other (as resolved)
   NOT_A_SETTINGS_FILE,   // file (as named), other (the file it leads to)
-  LOCK_HELD,             // file (settings), more: the lock and the copies a run left
+  LOCK_HELD,             // file (settings), more: the lock and the files a run left
+  LEFT_MIDWAY,           // file (settings), other (backup), left: what a run which ended midway
+                         // left, each the only copy of a version
   NOT_WRITABLE,          // file
   HELD,                  // file: another program holds it (Windows)
   CANNOT_REPLACE,        // file
@@ -65,6 +68,7 @@ struct Refused {
   std::string other;
   std::vector<std::string> more;
   std::vector<Place> places;
+  std::vector<LeftFileNamed> left;
   KeyLineSearch search = KeyLineSearch::FOUND;
   LineFault fault = LineFault::NONE;
   bool kept_by_edit = false;  // CHANGED_SINCE_TEXT: the text carries tembo-edit's record of its keys

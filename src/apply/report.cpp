@@ -19,6 +19,26 @@ Message change_report(const Applied& applied, std::string_view count_text) {
   return report;
 }
 
+Message settled_message(const ApplyFiles& files, const Applied& applied) {
+  if (applied.settled.empty()) return Message();
+  Message report = "\n途中で終わった実行が残したファイルを片付けました。\n";
+  for (const LeftFileNamed& left : applied.settled) {
+    report += "  " + user_text(left.shown);
+    switch (left.step) {
+      case LeftStep::PUT_BACK_BACKUP:
+        report += " を前のバックアップとして " + user_text(files.backup.shown) + " に戻しました。\n";
+        break;
+      case LeftStep::PUT_BACK_SETTINGS:
+        report += " を元の設定ファイルとして " + user_text(files.settings.shown) + " に戻しました。\n";
+        break;
+      case LeftStep::REMOVE_NEW: report += " を削除しました（書き込まれなかった新しい内容）。\n"; break;
+      case LeftStep::REMOVE_SAME: report += " を削除しました（" + user_text(left.to_shown) + " と同じ内容）。\n"; break;
+      default: report += " を削除しました（" + user_text(left.to_shown) + " の途中までの写し）。\n"; break;
+    }
+  }
+  return report;
+}
+
 Message replaced_message(const ApplyFiles& files, const Applied& applied) {
   Message report = change_report(applied, CHANGES_MADE) + "\n";
   if (files.through_link) report += user_text(files.named.shown) + " のリンク先 ";
@@ -36,9 +56,16 @@ Message replaced_message(const ApplyFiles& files, const Applied& applied) {
 }
 
 Message left_over_message(const Applied& applied) {
-  if (applied.left.empty()) return Message();
-  Message message = "\nこの実行が作った次のファイルを削除できませんでした。実行は終わっているので、削除してかまいません。\n";
-  for (const std::string& left : applied.left) message += "  " + user_text(left) + "\n";
+  Message message;
+  if (!applied.left.empty()) {
+    message += "\nこの実行が作った次のファイルを削除できませんでした。実行は終わっているので、削除してかまいません。\n";
+    for (const std::string& left : applied.left) message += "  " + user_text(left) + "\n";
+  }
+  // Not offered for deletion: no other file holds it.
+  for (const std::string& left : applied.older_backup_left) {
+    message += "\nバックアップのさらに前の内容が " + user_text(left) +
+               " に残りました。ほかにない内容です。次の実行が、残しておく名前を示します。\n";
+  }
   return message;
 }
 

@@ -18,6 +18,10 @@ inline constexpr std::string_view CHANGES_MADE = " 件のキー定義を変更�
 inline constexpr std::string_view CHANGES_PLANNED = " 件のキー定義が変わります。\n";
 inline constexpr std::string_view CHANGES_NOT_WRITTEN = " 件のキー定義が変わります。（-n: 何も書き込んでいません）\n";
 
+// What a run that ended midway left and this run put back or removed,
+// before it began; empty when there was nothing.
+Message settled_message(const ApplyFiles& files, const Applied& applied);
+
 // The changes made, what was replaced and where the backup is, the other
 // names of the file, a doubt about the disk, and the files left over.
 Message replaced_message(const ApplyFiles& files, const Applied& applied);

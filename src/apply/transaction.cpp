@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "apply/changes.h"
+#include "apply/recovery.h"
 #include "definition/writer.h"
 #include "platform/ascii.h"
 #include "platform/dos_reader.h"
@@ -62,10 +64,10 @@ class RunFiles {
     made_.clear();
     return left;
   }
-  // A new file beside the settings file, or -1.
-  int create_beside(const std::string& settings, std::string& path) {
+  // A new file beside the settings file, its name telling `role`, or -1.
+  int create_beside(const std::string& settings, std::string& path, TemporaryRole role) {
     const InterruptsHeld held;
-    const int handle = create_file_beside(settings, path);
+    const int handle = create_file_beside(settings, path, role);
     if (handle >= 0) listed(path);
     return handle;
   }
@@ -95,8 +97,124 @@ enum class LockState { TAKEN, FREE, NOT_POSSIBLE };
 Refused lock_held(const ApplyFiles& files, const std::string& lock) {
   Refused refused = refusal(Refusal::LOCK_HELD, files.settings.shown);
   refused.more.push_back(lock);
-  for (const std::string& left : temporary_files_beside(files.settings.host)) refused.more.push_back(left);
+  for (const TemporaryFile& left : temporary_files_beside(files.settings.host)) refused.more.push_back(left.path);
   return refused;
+}
+
+// Whether the bytes of one file are those of another, or begin them.
+enum class Holding { NONE, SAME, START };
+
+Holding held_in(const std::string& file, const std::string& other) {
+  const int a = open_for_reading(file);
+  const int b = a < 0 ? -1 : open_for_reading(other);
+  Holding holding = Holding::NONE;
+  if (b >= 0) {
+    char left[8192];
+    char right[sizeof left];
+    for (;;) {
+      const long got = read_bytes(a, left, sizeof left);
+      if (got < 0) break;
+      if (got == 0) {
+        holding = read_bytes(b, right, 1) == 0 ? Holding::SAME : Holding::START;
+        break;
+      }
+      if (!read_exactly(b, right, static_cast<std::size_t>(got)) ||
+          !std::equal(left, left + got, right)) {
+        break;
+      }
+    }
+  }
+  if (a >= 0) close_file(a);
+  if (b >= 0) close_file(b);
+  return holding;
+}
+
+// The first of name.B01 to name.B99 that no file has and `taken` does not
+// hold; empty when there is none.
+std::string free_keeping_name(const std::string& settings, const std::vector<LeftFileNamed>& taken) {
+  for (int number = 1; number <= 99; ++number) {
+    char extension[8];
+    std::snprintf(extension, sizeof extension, ".B%02d", number);
+    const std::string name = sibling_path(settings, extension);
+    FileStamp stamp;
+    const bool chosen = std::any_of(taken.begin(), taken.end(),
+                                    [&](const LeftFileNamed& left) { return left.to_host == name; });
+    if (!chosen && !stamp_of_entry(name, stamp)) return name;
+  }
+  return std::string();
+}
+
+// Under the lock, before anything is read: what a run that ended midway
+// left is put back where that is certain, removed where its bytes are in
+// the settings file or the backup, and otherwise named, with what to do,
+// and nothing is written. What was done goes into `settled`.
+Refused settle_left_files(const ApplyFiles& files, std::vector<LeftFileNamed>& settled) {
+  const std::vector<TemporaryFile> found = temporary_files_beside(files.settings.host);
+  if (found.empty()) return Refused();
+  const std::string& settings = files.settings.host;
+  const std::string& backup = files.backup.host;
+  LeftState state;
+  FileStamp stamp;
+  state.settings_exists = stamp_of_entry(settings, stamp);
+  state.backup_exists = stamp_of_entry(backup, stamp);
+  state.backup_in_settings = held_in(backup, settings) != Holding::NONE;
+  std::vector<Holding> in_settings;
+  for (const TemporaryFile& left : found) {
+    LeftFile file;
+    file.role = left.role;
+    const Holding settings_holds = held_in(left.path, settings);
+    const Holding backup_holds = held_in(left.path, backup);
+    file.same_as_settings = settings_holds == Holding::SAME;
+    file.same_as_backup = backup_holds == Holding::SAME;
+    file.part_of_other = settings_holds == Holding::START || backup_holds == Holding::START;
+    in_settings.push_back(settings_holds);
+    state.files.push_back(file);
+  }
+  const std::vector<LeftStep> steps = plan_left_files(state);
+  std::vector<LeftFileNamed> named(found.size());
+  for (std::size_t at = 0; at < found.size(); ++at) {
+    named[at] = {steps[at], shown_name(found[at].path), found[at].path, std::string(), std::string()};
+  }
+  // Put back first, the settings file before the backup; then removed.
+  for (const LeftStep step : {LeftStep::PUT_BACK_SETTINGS, LeftStep::PUT_BACK_BACKUP}) {
+    for (LeftFileNamed& left : named) {
+      if (left.step != step) continue;
+      const ResolvedPath& to = step == LeftStep::PUT_BACK_SETTINGS ? files.settings : files.backup;
+      left.to_shown = to.shown;
+      left.to_host = to.host;
+      if (!move_over(left.host, to.host)) {
+        left.step = step == LeftStep::PUT_BACK_SETTINGS ? LeftStep::BELONGS_AS_SETTINGS : LeftStep::BELONGS_AS_BACKUP;
+        continue;
+      }
+      settled.push_back(left);
+    }
+  }
+  for (std::size_t at = 0; at < named.size(); ++at) {
+    LeftFileNamed& left = named[at];
+    if (left.step != LeftStep::REMOVE_NEW && left.step != LeftStep::REMOVE_SAME && left.step != LeftStep::REMOVE_PART) {
+      continue;
+    }
+    if (left.step != LeftStep::REMOVE_NEW) {
+      left.to_shown = in_settings[at] != Holding::NONE ? files.settings.shown : files.backup.shown;
+    }
+    // One that cannot be removed stays: its bytes are elsewhere, and the
+    // next run tries again.
+    if (remove_file(left.host)) settled.push_back(left);
+  }
+  Refused refused = refusal(Refusal::LEFT_MIDWAY, files.settings.shown, files.backup.shown);
+  for (LeftFileNamed& left : named) {
+    if (!left_to_user(left.step)) continue;
+    if (left.step == LeftStep::BELONGS_AS_SETTINGS || left.step == LeftStep::BELONGS_AS_BACKUP) {
+      const ResolvedPath& to = left.step == LeftStep::BELONGS_AS_SETTINGS ? files.settings : files.backup;
+      left.to_shown = to.shown;
+      left.to_host = to.host;
+    } else {
+      left.to_host = free_keeping_name(settings, refused.left);
+      left.to_shown = left.to_host.empty() ? std::string() : shown_name(left.to_host);
+    }
+    refused.left.push_back(left);
+  }
+  return refused.left.empty() ? Refused() : refused;
 }
 
 // The run's turn. A real run takes the lock, waiting for a run that holds
@@ -362,9 +480,10 @@ Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
 // The copy, the new file and, where there is an older backup, a moment's
 // name for it: made as a real run makes them, beside the lock, all at once.
 Refused make_run_names(const ApplyFiles& files, bool has_older, RunFiles& tried) {
+  constexpr TemporaryRole ROLES[] = {TemporaryRole::COPY, TemporaryRole::NEW, TemporaryRole::OLDER_BACKUP};
   for (int made = 0; made < (has_older ? 3 : 2); ++made) {
     std::string path;
-    const int handle = tried.create_beside(files.settings.host, path);
+    const int handle = tried.create_beside(files.settings.host, path, ROLES[made]);
     if (handle < 0) {
       return made < 2 ? refusal(Refusal::CANNOT_CREATE) : refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
     }
@@ -433,7 +552,7 @@ bool write_replaced(const std::string& copy, std::uint64_t offset, const std::st
 Refused copy_settings(const ResolvedPath& settings, const SettingsScan& scan, RunFiles& made, std::string& copy) {
   const int from = open_for_reading(settings.host);
   if (from < 0) return cannot_open_settings(settings);
-  const int to = made.create_beside(settings.host, copy);
+  const int to = made.create_beside(settings.host, copy, TemporaryRole::COPY);
   if (to < 0) {
     close_file(from);
     return refusal(Refusal::CANNOT_CREATE);
@@ -473,7 +592,7 @@ Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, cons
   std::string copy;
   if (Refused refused = copy_settings(settings, scan, made, copy)) return refused;
   std::string temporary;
-  const int to = made.create_beside(settings.host, temporary);
+  const int to = made.create_beside(settings.host, temporary, TemporaryRole::NEW);
   if (to < 0) return refusal(Refusal::CANNOT_CREATE);
   const bool written = write_replaced(copy, scan.key_line.offset, new_line, to) && flush_file_to_disk(to);
   close_file(to);
@@ -494,7 +613,11 @@ Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, cons
       // the run tries again, and names it if it stays.
       made.keep(temporary);
       applied.on_disk = result == ReplaceFailure::NONE;
-      applied.left = left_over;
+      // The older backup, by its name, is no file's copy; the rest are.
+      for (const TemporaryFile& file : temporary_files_beside(settings.host)) {
+        if (std::find(left_over.begin(), left_over.end(), file.path) == left_over.end()) continue;
+        (file.role == TemporaryRole::OLDER_BACKUP ? applied.older_backup_left : applied.left).push_back(file.path);
+      }
       return Refused();
     case ReplaceFailure::BACKUP: return refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
     case ReplaceFailure::REPLACE: return refusal(Refusal::CANNOT_REPLACE, settings.shown);
@@ -566,8 +689,14 @@ namespace {
 
 // The start of every run: its turn, then, as no other run changes them,
 // the files as named and the settings file's key line.
-Refused begin_run(const ApplyFiles& files, bool dry_run, RunFiles& made, LockState& lock, SettingsScan& scan) {
+Refused begin_run(const ApplyFiles& files, bool dry_run, RunFiles& made, LockState& lock, SettingsScan& scan,
+                  std::vector<LeftFileNamed>& settled) {
   if (Refused why = take_turn(files, dry_run, made, lock)) return why;
+  // A dry run, which holds the lock only for a moment as it checks,
+  // leaves them as they are.
+  if (!dry_run && lock == LockState::TAKEN) {
+    if (Refused why = settle_left_files(files, settled)) return why;
+  }
   const bool own_lock = lock == LockState::TAKEN;
   if (Refused why = another_file(files.typed_settings, files.named, files.settings.host, own_lock)) return why;
   if (Refused why = another_file(files.typed_keys, files.keys, files.settings.host, own_lock)) return why;
@@ -590,11 +719,12 @@ ApplyOutcome apply_keys(const ApplyRequest& request) {
   const auto done = [&] {
     for (const std::string& left : made.remove_all()) applied.left.push_back(left);
     for (std::string& left : applied.left) left = shown_name(left);
+    for (std::string& left : applied.older_backup_left) left = shown_name(left);
     return outcome;
   };
   LockState lock = LockState::NOT_POSSIBLE;
   SettingsScan scan;
-  if (Refused why = begin_run(files, request.dry_run, made, lock, scan)) return refused(why);
+  if (Refused why = begin_run(files, request.dry_run, made, lock, scan, applied.settled)) return refused(why);
   applied.present = decode_key_line(scan.key_line.line);
   applied.names = scan.stamp.names;
   WantedKeys wanted;
@@ -629,7 +759,8 @@ Refused check_settings_file(const ApplyFiles& files, KeyTable& present) {
   RunFiles made;
   LockState lock = LockState::NOT_POSSIBLE;
   SettingsScan scan;
-  if (Refused why = begin_run(files, true, made, lock, scan)) return why;
+  std::vector<LeftFileNamed> settled;
+  if (Refused why = begin_run(files, true, made, lock, scan, settled)) return why;
   present = decode_key_line(scan.key_line.line);
   return check_replaceable(files, lock, scan.stamp.size, &made);
 }

@@ -74,6 +74,13 @@ struct Applied {
   // The run's own files that it could not remove at its end (the lock, a
   // copy), as shown: what was done is done, and they may be deleted.
   std::vector<std::string> left;
+  // The older backup, which the replacement drops, where it could not be
+  // removed from its moment's name: the only copy of the version before
+  // the backup, as shown.
+  std::vector<std::string> older_backup_left;
+  // What a run that ended midway left, and this run, under the lock, put
+  // back or removed before it began: told whatever else happens.
+  std::vector<LeftFileNamed> settled;
 };
 
 struct ApplyOutcome {

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/output.h"
 #include "platform/path.h"
+#include "platform/replace.h"
 
 namespace tembo {
 
@@ -123,7 +124,10 @@ ResolvedPath resolve_file(const char* argument, Showing showing, bool name_held,
   if (path->shown.find_first_of("*?") != std::string::npos) {
     end_program("\nワイルドカードは指定できません\n", STATUS_ERROR);
   }
-  if (!is_readable_regular_file(path->host) && !(settings && readable_after_other_runs(path->host))) {
+  // A settings file missing beside what a run that ended midway left
+  // (Windows replaces in two moves) is for the run to put back.
+  if (!is_readable_regular_file(path->host) &&
+      !(settings && (readable_after_other_runs(path->host) || !temporary_files_beside(path->host).empty()))) {
     if (name_held && is_held_by_another_program(path->host)) end_program(held_message(path->shown), STATUS_ERROR);
     end_program("\n" + user_text(path->shown) + " は存在しません。\n", STATUS_ERROR);
   }

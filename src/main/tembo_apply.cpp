@@ -41,6 +41,7 @@ int run_tembo_apply(int argc, char** argv) {
   if (const Refused refused = settings_files(line.names[0], named, request.files)) end_with(failure_of(refused));
 
   const ApplyOutcome outcome = apply_keys(request);
+  if (!outcome.applied.settled.empty()) write_error(settled_message(request.files, outcome.applied));
   if (outcome.refused) end_with(failure_of(outcome.refused));
   if (outcome.applied.changed.empty()) {
     // A dry run's findings are its output.

@@ -433,6 +433,7 @@ int run_tembo_edit(int argc, char** argv) {
     // kept, and a change to the same keys is a conflict.
     request.dry_run = false;
     const ApplyOutcome applied = apply_keys(request);
+    if (!applied.applied.settled.empty()) write_error(settled_message(request.files, applied.applied));
     if (applied.refused) {
       const Failure failure = failure_of(applied.refused);
       end_keeping(named, files, edited, failure.message, failure.status);

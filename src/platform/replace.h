@@ -8,10 +8,21 @@
 
 namespace tembo {
 
+// What a temporary file beside the target holds, told by its name (POSIX
+// .tembo-XXXXXX, .tbnew-XXXXXX, .tbbak-XXXXXX, each 13 bytes, which a FAT
+// directory holds in two entries; Windows, in 8.3 names, TMBXXXX.TMP,
+// TMNXXXX.TMP, TBKXXXX.TMP): a run killed outright leaves them.
+enum class TemporaryRole {
+  COPY,          // a copy of the target's content (or the target moved aside)
+  NEW,           // the new content, never yet under the target's name
+  OLDER_BACKUP,  // the older backup, moved aside until the target is replaced
+};
+
 // First a new file beside the target: created empty for writing, with the
-// target's permissions where the host has them; its name in `temporary`.
-// -1 when it cannot be made.
-int create_file_beside(const std::string& target, std::string& temporary);
+// target's permissions where the host has them; its name, telling `role`
+// (COPY or NEW), in `temporary`. -1 when it cannot be made.
+int create_file_beside(const std::string& target, std::string& temporary,
+                       TemporaryRole role = TemporaryRole::COPY);
 
 enum class ReplaceFailure {
   NONE,
@@ -51,10 +62,13 @@ bool is_marked_read_only(const std::string& host_path);
 // it): not a directory, not immutable, not another's in a sticky directory.
 bool may_replace_entry(const std::string& host_path);
 
-// The temporary files that runs make beside `target` (POSIX .tembo-XXXXXX,
-// Windows TMBXXXX.TMP), as the file system spells them: a run killed
-// outright leaves them.
-std::vector<std::string> temporary_files_beside(const std::string& target);
+// The temporary files that runs make beside `target`, as the file system
+// spells them, sorted, each with what its name tells.
+struct TemporaryFile {
+  std::string path;
+  TemporaryRole role = TemporaryRole::COPY;
+};
+std::vector<TemporaryFile> temporary_files_beside(const std::string& target);
 
 // How many bytes more the disk that holds `target` needs for `files` new
 // files of `bytes` each; 0 when they fit, or when the host cannot tell.
@@ -62,5 +76,13 @@ std::uint64_t space_needed_beside(const std::string& target, std::uint64_t bytes
 
 // The command that lets the file be written again (chmod u+w, ATTRIB -R).
 std::string command_to_allow_writing(const std::string& host_path);
+
+// The command that gives a file another name in its directory (mv, MOVE),
+// for a name that no file has.
+std::string command_to_move(const std::string& from, const std::string& to);
+
+// Gives `from` the name `to` in its directory, in place of a file there
+// (Windows 95, 98 and Me: removed first). False when it cannot.
+bool move_over(const std::string& from, const std::string& to);
 
 }  // namespace tembo

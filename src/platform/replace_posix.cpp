@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/editor.h"
+
 namespace tembo {
 
 namespace {
@@ -32,22 +34,44 @@ std::string parent_directory(const std::string& path) {
 }
 
 constexpr std::string_view TEMPORARY_PREFIX = ".tembo-";
+constexpr std::string_view NEW_PREFIX = ".tbnew-";
+constexpr std::string_view OLDER_BACKUP_PREFIX = ".tbbak-";
+constexpr std::size_t RANDOM_PART = 6;  // mkstemp's XXXXXX: letters and digits
+
+std::string_view prefix_of(TemporaryRole role) {
+  switch (role) {
+    case TemporaryRole::NEW: return NEW_PREFIX;
+    case TemporaryRole::OLDER_BACKUP: return OLDER_BACKUP_PREFIX;
+    case TemporaryRole::COPY: break;
+  }
+  return TEMPORARY_PREFIX;
+}
+
+// A name beside the target made from `role`'s prefix, for mkstemp.
+std::string temporary_template(const std::string& target, TemporaryRole role) {
+  return parent_directory(target) + "/" + std::string(prefix_of(role)) + std::string(RANDOM_PART, 'X');
+}
 
 }  // namespace
 
-std::vector<std::string> temporary_files_beside(const std::string& target) {
+std::vector<TemporaryFile> temporary_files_beside(const std::string& target) {
   const std::string directory = parent_directory(target);
-  std::vector<std::string> found;
+  std::vector<TemporaryFile> found;
   if (DIR* listing = opendir(directory.c_str())) {
     while (const dirent* entry = readdir(listing)) {
       const std::string_view name = entry->d_name;
-      if (name.size() == TEMPORARY_PREFIX.size() + 6 && name.substr(0, TEMPORARY_PREFIX.size()) == TEMPORARY_PREFIX) {
-        found.push_back((directory == "/" ? "" : directory) + "/" + std::string(name));
+      for (const TemporaryRole role : {TemporaryRole::COPY, TemporaryRole::NEW, TemporaryRole::OLDER_BACKUP}) {
+        const std::string_view prefix = prefix_of(role);
+        if (name.size() == prefix.size() + RANDOM_PART && name.substr(0, prefix.size()) == prefix &&
+            name.substr(prefix.size()).find('-') == std::string_view::npos) {
+          found.push_back({(directory == "/" ? "" : directory) + "/" + std::string(name), role});
+        }
       }
     }
     closedir(listing);
   }
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.end(),
+            [](const TemporaryFile& a, const TemporaryFile& b) { return a.path < b.path; });
   return found;
 }
 
@@ -69,8 +93,14 @@ std::string command_to_allow_writing(const std::string& host_path) {
   return "chmod u+w " + quoted + "'";
 }
 
-int create_file_beside(const std::string& target, std::string& temporary) {
-  std::string name = parent_directory(target) + "/" + std::string(TEMPORARY_PREFIX) + "XXXXXX";
+std::string command_to_move(const std::string& from, const std::string& to) {
+  return "mv " + shell_word(from) + " " + shell_word(to);
+}
+
+bool move_over(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
+
+int create_file_beside(const std::string& target, std::string& temporary, TemporaryRole role) {
+  std::string name = temporary_template(target, role);
   const int fd = mkstemp(name.data());
   if (fd < 0) return -1;
   struct stat status;
@@ -97,10 +127,12 @@ namespace {
 
 // The older backup under a free name beside it, so that it can be put back;
 // false when it cannot be moved. `stash` stays empty when there is none.
+// The name tells what it holds: a run killed before the target is
+// replaced leaves the older backup there alone.
 bool stash_older_backup(const std::string& backup, std::string& stash) {
   struct stat status;
   if (lstat(backup.c_str(), &status) != 0) return errno == ENOENT;
-  std::string name = parent_directory(backup) + "/.tembo-XXXXXX";
+  std::string name = temporary_template(backup, TemporaryRole::OLDER_BACKUP);
   const int fd = mkstemp(name.data());
   if (fd < 0) return false;
   ::close(fd);

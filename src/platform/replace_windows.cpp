@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
+#include "platform/editor.h"
 #include "platform/host_windows.h"
 #include "platform/path.h"
 
@@ -73,11 +75,22 @@ void remove_after_replacing(const std::string& path, std::vector<std::string>& l
   if (!DeleteFileA(path.c_str()) && exists(path)) left_over.push_back(path);
 }
 
+// The names' prefixes, each telling what its file holds, in 8.3 names
+// that Windows 95 makes: TMBXXXX.TMP, TMNXXXX.TMP, TBKXXXX.TMP.
+const char* prefix_of(TemporaryRole role) {
+  switch (role) {
+    case TemporaryRole::NEW: return "tmn";
+    case TemporaryRole::OLDER_BACKUP: return "tbk";
+    case TemporaryRole::COPY: break;
+  }
+  return "tmb";
+}
+
 // A free name beside `path`: made by the system, then given up.
-bool free_name_beside(const std::string& path, std::string& name) {
+bool free_name_beside(const std::string& path, std::string& name, TemporaryRole role = TemporaryRole::COPY) {
   char buffer[MAX_PATH];
   if (!has_room_for_temporary_names(path) ||
-      GetTempFileNameA(directory_with_separator(path).c_str(), "tmb", 0, buffer) == 0) {
+      GetTempFileNameA(directory_with_separator(path).c_str(), prefix_of(role), 0, buffer) == 0) {
     return false;
   }
   DeleteFileA(buffer);
@@ -90,7 +103,9 @@ bool free_name_beside(const std::string& path, std::string& name) {
 bool stash_older_backup(const std::string& backup, std::string& stash, MoveFileFunction move) {
   if (!exists(backup)) return true;
   std::string name;
-  if (!free_name_beside(backup, name) || !move(backup.c_str(), name.c_str())) return false;
+  if (!free_name_beside(backup, name, TemporaryRole::OLDER_BACKUP) || !move(backup.c_str(), name.c_str())) {
+    return false;
+  }
   stash = name;
   return true;
 }
@@ -117,17 +132,23 @@ ReplaceFileFunction system_replace_file() { return kernel_function<ReplaceFileFu
 
 }  // namespace
 
-std::vector<std::string> temporary_files_beside(const std::string& target) {
+std::vector<TemporaryFile> temporary_files_beside(const std::string& target) {
   const std::string directory = directory_with_separator(target);
-  std::vector<std::string> found;
+  std::vector<TemporaryFile> found;
   WIN32_FIND_DATAA entry;
-  const HANDLE search = FindFirstFileA((directory + "tmb*.tmp").c_str(), &entry);
+  const HANDLE search = FindFirstFileA((directory + "t*.tmp").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return found;
   do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) found.push_back(directory + entry.cFileName);
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::string prefix = std::string(entry.cFileName).substr(0, 3);
+    for (char& byte : prefix) byte = ascii_lower(byte);
+    for (const TemporaryRole role : {TemporaryRole::COPY, TemporaryRole::NEW, TemporaryRole::OLDER_BACKUP}) {
+      if (prefix == prefix_of(role)) found.push_back({directory + entry.cFileName, role});
+    }
   } while (FindNextFileA(search, &entry));
   FindClose(search);
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.end(),
+            [](const TemporaryFile& a, const TemporaryFile& b) { return a.path < b.path; });
   return found;
 }
 
@@ -148,10 +169,19 @@ std::uint64_t space_needed_beside(const std::string& target, std::uint64_t bytes
 
 std::string command_to_allow_writing(const std::string& host_path) { return "ATTRIB -R \"" + host_path + "\""; }
 
-int create_file_beside(const std::string& target, std::string& temporary) {
+std::string command_to_move(const std::string& from, const std::string& to) {
+  return "MOVE " + shell_word(from) + " " + shell_word(to);
+}
+
+bool move_over(const std::string& from, const std::string& to) {
+  if (exists(to)) delete_file(to);
+  return move_file(from.c_str(), to.c_str()) != 0;
+}
+
+int create_file_beside(const std::string& target, std::string& temporary, TemporaryRole role) {
   char name[MAX_PATH];
   if (!has_room_for_temporary_names(target) ||
-      GetTempFileNameA(directory_with_separator(target).c_str(), "tmb", 0, name) == 0) {
+      GetTempFileNameA(directory_with_separator(target).c_str(), prefix_of(role), 0, name) == 0) {
     return -1;
   }
   // Open so that it can be removed while it is open: a Ctrl-C while the
