@@ -38,7 +38,7 @@ Result seen_on_screen(Result result) {
   return result;
 }
 
-class Explorer : public ::testing::Test {
+class WindowsExplorer : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* wrapper = std::getenv("TEMBO_WRAPPER");
@@ -85,7 +85,7 @@ class Explorer : public ::testing::Test {
 
 // Each end, success, refusal or usage, says that a key ends the program
 // and waits for it, so that the window can be read before it closes.
-TEST_F(Explorer, OwnWindowWaitsForAKeyAtEveryEnd) {
+TEST_F(WindowsExplorer, OwnWindowWaitsForAKeyAtEveryEnd) {
   if (untitled()) GTEST_SKIP() << "a console title, which Wine's console on a terminal lacks";
   const struct {
     const char* variable;
@@ -113,7 +113,7 @@ TEST_F(Explorer, OwnWindowWaitsForAKeyAtEveryEnd) {
 
 // In a prompt's window, or with standard input not the console, no key is
 // waited for.
-TEST_F(Explorer, PromptAndRedirectedInputNeverWait) {
+TEST_F(WindowsExplorer, PromptAndRedirectedInputNeverWait) {
   const char* binary = std::getenv("TEMBO_MAP_BINARY");
   RunOptions not_input = own_window();
   not_input.terminal_input = false;
@@ -141,7 +141,7 @@ TEST_F(Explorer, PromptAndRedirectedInputNeverWait) {
 // left and its title, the program's path: here a prompt that shows nothing
 // and is titled so, as Explorer's window is. Where the system counts, a
 // prompt so titled is still a prompt.
-TEST_F(Explorer, WithoutACountTheTitleAndCursorTell) {
+TEST_F(WindowsExplorer, WithoutACountTheTitleAndCursorTell) {
   const std::string program = host_spelling(std::getenv("TEMBO_BINARY"));
   for (const std::string& title : {program, std::string("Z:\\OTHER.EXE")}) {
     SCOPED_TRACE(title);
@@ -158,7 +158,7 @@ TEST_F(Explorer, WithoutACountTheTitleAndCursorTell) {
 
 // A file dropped on tembo-map: the page goes beside it, never over another
 // file, and opens in the browser (Wine's goes to xdg-open, a stand-in here).
-TEST_F(Explorer, MapWritesThePageBesideAndOpensIt) {
+TEST_F(WindowsExplorer, MapWritesThePageBesideAndOpensIt) {
   if (untitled()) GTEST_SKIP() << "a console title, which Wine's console on a terminal lacks";
   std::filesystem::create_directory(scratch.path() + "/bin");
   const std::string opener = scratch.write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> " + scratch.path() + "/opened\n");
@@ -189,7 +189,7 @@ TEST_F(Explorer, MapWritesThePageBesideAndOpensIt) {
 
 // A list longer than the window pauses at each screenful, as MORE does; a
 // key shows the next.
-TEST_F(Explorer, LongListPausesAtEachScreenful) {
+TEST_F(WindowsExplorer, LongListPausesAtEachScreenful) {
   if (untitled()) GTEST_SKIP() << "a console title, which Wine's console on a terminal lacks";
   StartedRun run = start_program(under_wine("TEMBO_APPLY_BINARY", {"-n", "MYKEYS.SET", "EMPTY.TXT"}), scratch.path(),
                                  own_window(20));
@@ -237,7 +237,7 @@ TEST_F(Explorer, LongListPausesAtEachScreenful) {
 // window, and what was kept stays readable until a key. Started with no
 // file, the Open dialog asks for one; Wine without a display shows none,
 // and the usage stays readable.
-TEST_F(Explorer, EditAnswersInTheWindowAndKeepsItOpen) {
+TEST_F(WindowsExplorer, EditAnswersInTheWindowAndKeepsItOpen) {
   if (untitled()) GTEST_SKIP() << "a console title, which Wine's console on a terminal lacks";
   const char* editor = std::getenv("TEMBO_EDITOR_BINARY");
   if (!(editor && *editor)) GTEST_SKIP() << "a stand-in editor program (TEMBO_EDITOR_BINARY)";
