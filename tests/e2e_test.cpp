@@ -768,6 +768,22 @@ TEST_F(Terminal, TemboApplyListsTheChangesInUtf8) {
                                 "\n1 件のキー定義が変わります。（-n: 何も書き込んでいません）\n")));
 }
 
+// A line quoted from a text is the user's own: shown as it is where it is
+// UTF-8 already; and our words end with a line end, a lead byte at the end
+// of a line without one shown as the byte it is, in a pipe too.
+TEST_F(Terminal, QuotedLinesAreShownAsTheUsersOwn) {
+  if (windows_host()) GTEST_SKIP() << "lines in UTF-8 are POSIX's";
+  scratch.write("J.DEF", " 40:\t^Q\t[BS]\r\n 41:\t^Q\t[DEL]\tzz 設定\r\n");
+  const Result shown = run_tembo_apply({"K.SET", "J.DEF"}, scratch.path(), on_terminal("C.UTF-8"));
+  EXPECT_EQ(shown.status, 255);
+  EXPECT_NE(shown.output.find("(2) :  41:\t^Q\t[DEL]\tzz 設定\n"), std::string::npos) << shown.output;
+  scratch.write("C.DEF", "999:\t^H\t[BS]\t;x\xEA");
+  const Result piped = run_tembo_apply({"K.SET", "C.DEF"}, scratch.path());
+  EXPECT_EQ(piped.status, 255);
+  const std::string end = "(1) : 999:\t^H\t[BS]\t;x?\n";
+  EXPECT_EQ(piped.error.substr(piped.error.size() - std::min(piped.error.size(), end.size())), end);
+}
+
 TEST_F(Terminal, NamesInUtf8AreShownAsTheyAre) {
   if (windows_host()) GTEST_SKIP() << "names in UTF-8 are POSIX's";
   // The name's bytes are not code page 932: shown as they are, inside text

@@ -726,6 +726,8 @@ TEST_F(Edit, EditorGetsTheTextInItsLocalesCharacterSet) {
 // With neither VISUAL nor EDITOR, the editor is Debian's choice for the
 // user, sensible-editor, else the system's editor, else vi.
 TEST_F(Edit, WithoutVisualOrEditorTheSystemsChoiceEdits) {
+  // PATH holds the stand-in editors alone, and no wrapper's program.
+  if (std::getenv("TEMBO_WRAPPER")) GTEST_SKIP() << "run under TEMBO_WRAPPER";
   std::filesystem::create_directory(scratch.path() + "/bin");
   // Only these: a system's own /usr/bin/editor is not this test's.
   const std::string path = std::string("PATH=") + scratch.path() + "/bin";

@@ -149,9 +149,12 @@ Message message_of(const Refused& refused) {
     case Refusal::CANNOT_OPEN: return cannot_open(refused.file).message;
     case Refusal::NO_KEY_LINE: return key_line_failure(refused.search, refused.file).message;
     case Refusal::LINE_FAULT: {
+      // tembo's words, ended by a line end where the line quoted has none.
       const Place& place = refused.places.front();
-      return read_failure({refused.file, std::string()}, {refused.fault, false, place.line_number, place.line})
-          .message;
+      Message message =
+          read_failure({refused.file, std::string()}, {refused.fault, false, place.line_number, place.line}).message;
+      if (place.line.empty() || place.line.back() != '\n') message += "\n";
+      return message;
     }
     case Refusal::NOT_A_KEY_LINE_FILE:
       return "\n" + file + " の１行目はキー定義行（" + std::string(KEY_LINE_TAG) + "と16進数1792桁）ではありません。\n";

@@ -159,9 +159,9 @@ std::string_view line_fault_message(LineFault fault) {
 }
 
 Message definition_place(const ResolvedPath& path, long long line_number, std::string_view line) {
-  // The line as read is code page 932 (a UTF-8 or UTF-16 text is read as
-  // such): shown as the text's own, never taken for a name in UTF-8.
-  return user_text(path.shown) + " (" + std::to_string(line_number) + ") : " + Message(line);
+  // The line as read: byte for byte in a file, shown on a screen as the
+  // user's own (UTF-8 where it is UTF-8 already).
+  return user_text(path.shown) + " (" + std::to_string(line_number) + ") : " + user_line(line);
 }
 
 namespace {

@@ -45,10 +45,8 @@ void guard_interrupts(const Message& words) {
   std::string shown;
   if (converts_for_screen(Stream::STANDARD_ERROR)) {
     for (const Message::Part& part : message.parts()) shown += screen_bytes(Stream::STANDARD_ERROR, part.bytes, part.users);
-  } else if (takes_names_in_cp932(Stream::STANDARD_ERROR)) {
-    shown = message_in_cp932(message);
   } else {
-    shown = message.bytes();
+    shown = message_in_cp932(message);
   }
   struct sigaction action {};
   action.sa_handler = on_interrupt;

@@ -4,12 +4,12 @@
 
 namespace tembo {
 
-void Message::append(std::string_view bytes, bool users) {
+void Message::append(std::string_view bytes, bool users, bool as_read) {
   if (bytes.empty()) return;
-  if (!parts_.empty() && parts_.back().users == users) {
+  if (!parts_.empty() && parts_.back().users == users && parts_.back().as_read == as_read) {
     parts_.back().bytes += bytes;
   } else {
-    parts_.push_back({std::string(bytes), users});
+    parts_.push_back({std::string(bytes), users, as_read});
   }
 }
 
@@ -22,6 +22,12 @@ std::string Message::bytes() const {
 Message user_text(std::string_view bytes) {
   Message text;
   text.append(bytes, true);
+  return text;
+}
+
+Message user_line(std::string_view bytes) {
+  Message text;
+  text.append(bytes, true, true);
   return text;
 }
 
@@ -66,7 +72,9 @@ std::size_t user_piece_length(std::string_view bytes) {
 
 std::string message_in_cp932(const Message& text) {
   std::string bytes;
-  for (const Message::Part& part : text.parts()) bytes += part.users ? name_in_cp932(part.bytes) : part.bytes;
+  for (const Message::Part& part : text.parts()) {
+    bytes += part.users && !part.as_read ? name_in_cp932(part.bytes) : part.bytes;
+  }
   return bytes;
 }
 

@@ -17,14 +17,23 @@ class Message {
   struct Part {
     std::string bytes;
     bool users = false;
+    // A line as read from a text: a code page 932 file gets it byte for
+    // byte, never converted as a name in UTF-8 is.
+    bool as_read = false;
   };
+  // `bytes` as a part of the same kind as `part`.
+  static Message like(const Part& part, std::string_view bytes) {
+    Message text;
+    text.append(bytes, part.users, part.as_read);
+    return text;
+  }
   Message() = default;
   Message(std::string_view own) { append(own, false); }
   Message(const char* own) : Message(std::string_view(own)) {}
   Message(const std::string& own) : Message(std::string_view(own)) {}
 
   Message& operator+=(const Message& more) {
-    for (const Part& part : more.parts_) append(part.bytes, part.users);
+    for (const Part& part : more.parts_) append(part.bytes, part.users, part.as_read);
     return *this;
   }
   friend Message operator+(Message text, const Message& more) { return text += more; }
@@ -35,12 +44,16 @@ class Message {
 
  private:
   friend Message user_text(std::string_view bytes);
-  void append(std::string_view bytes, bool users);
+  friend Message user_line(std::string_view bytes);
+  void append(std::string_view bytes, bool users, bool as_read = false);
   std::vector<Part> parts_;
 };
 
 // The user's own bytes in a message.
 Message user_text(std::string_view bytes);
+
+// A line of the user's as read from a text, in a message.
+Message user_line(std::string_view bytes);
 
 // The length of the UTF-8 character at `p` (of `size` bytes, at least 1)
 // and its value: 0 for a byte that begins none (no overlong forms,

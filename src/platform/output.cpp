@@ -40,11 +40,11 @@ bool has_pending_lead[2] = {false, false};
 
 // Writes to a standard stream: the bytes as they are, or, for a screen,
 // whole characters converted, a last lead byte waiting for its second.
-bool write_stream(Stream stream, const char* data, std::size_t size, bool users) {
+bool write_stream(Stream stream, const char* data, std::size_t size, bool users, bool as_read = false) {
   if (!converts_for_screen(stream)) {
     // A file or a pipe gets code page 932, the user's names in it too
     // (words: as the file system spells them).
-    if (!users || !takes_names_in_cp932(stream)) return write_all(stream_handle(stream), data, size);
+    if (!users || as_read) return write_all(stream_handle(stream), data, size);
     const std::string converted = name_in_cp932({data, size});
     return write_all(stream_handle(stream), converted.data(), converted.size());
   }
@@ -128,14 +128,20 @@ std::string dos_text(std::string_view text) {
 Message dos_message(const Message& text) {
   Message dos;
   for (const Message::Part& part : text.parts()) {
-    dos += part.users ? user_text(dos_text(part.bytes)) : Message(dos_text(part.bytes));
+    dos += Message::like(part, dos_text(part.bytes));
   }
   return dos;
 }
 
 void write_message_bytes(Stream stream, const Message& text) {
   for (const Message::Part& part : text.parts()) {
-    write_stream(stream, part.bytes.data(), part.bytes.size(), part.users);
+    write_stream(stream, part.bytes.data(), part.bytes.size(), part.users, part.as_read);
+  }
+  // A message is whole: a lead byte at its end has no second byte to wait
+  // for, and is shown as the byte it is.
+  if (const int index = stream == Stream::STANDARD_OUTPUT ? 0 : 1; has_pending_lead[index]) {
+    has_pending_lead[index] = false;
+    show_on_screen(stream, &pending_lead[index], 1, true);
   }
 }
 
@@ -171,7 +177,7 @@ std::vector<Message> pages(const Message& dos, const std::vector<std::size_t>& b
       const std::size_t stop = next < breaks.size() ? breaks[next] : std::string::npos;
       const std::size_t take = stop == std::string::npos ? bytes.size() : std::min(bytes.size(), stop - at);
       const std::string piece(bytes.substr(0, take));
-      pages.back() += part.users ? user_text(piece) : Message(piece);
+      pages.back() += Message::like(part, piece);
       bytes.remove_prefix(take);
       at += take;
       if (at == stop) {

@@ -28,9 +28,6 @@ enum class Stream { STANDARD_OUTPUT, STANDARD_ERROR };
 // True where the stream's line ends are CR LF.
 bool writes_dos_lines(Stream stream);
 
-// True where the user's names go to the stream as code page 932 (files and
-// pipes of DOS text, on POSIX).
-bool takes_names_in_cp932(Stream stream);
 
 // The handle of a standard stream.
 int stream_handle(Stream stream);

@@ -123,7 +123,6 @@ int stream_handle(Stream stream) {
 
 bool writes_dos_lines(Stream stream) { return !words[stream == Stream::STANDARD_OUTPUT ? 0 : 1]; }
 
-bool takes_names_in_cp932(Stream stream) { return !words[stream == Stream::STANDARD_OUTPUT ? 0 : 1]; }
 
 bool converts_for_screen(Stream stream) {
   return terminals[stream == Stream::STANDARD_OUTPUT ? 0 : 1].converts();

@@ -47,8 +47,6 @@ int stream_handle(Stream stream) { return stream == Stream::STANDARD_OUTPUT ? 1 
 // Words are the system's own code page with CR LF, as DOS text is.
 bool writes_dos_lines(Stream) { return true; }
 
-bool takes_names_in_cp932(Stream) { return true; }
-
 bool converts_for_screen(Stream stream) { return consoles[stream_handle(stream) - 1].write != nullptr; }
 
 bool show_on_screen(Stream stream, const char* data, std::size_t size, bool) {
