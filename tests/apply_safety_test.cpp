@@ -491,6 +491,43 @@ TEST_F(ApplySafety, FileThatCannotBeRemovedAfterTheRunIsNamed) {
   }
 }
 
+// A dry run makes names to check, and removes them: one that the disk
+// will not remove (the lock, which would stop the next run) is named, as a
+// real run names its own.
+TEST_F(ApplySafety, DryRunNamesWhatItCouldNotRemove) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  scratch.write("MY.SET", BEFORE);
+  scratch.write("MY.BAK", "an earlier backup\r\n");
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  // Its names go the latest first: the older backup's, the new file's, the
+  // copy's, then the lock.
+  for (const int unlink : {3, 4}) {
+    SCOPED_TRACE(unlink);
+    const Result result = run_program(
+        apply_under_strace("unlink:error=EIO:when=" + std::to_string(unlink), {"-n", "MY.SET", "MY.DEF"}),
+        scratch.path(), UNDER_STRACE);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(file("MY.SET") == BEFORE);
+    EXPECT_EQ(file("MY.BAK"), "an earlier backup\r\n");
+    std::vector<std::string> left = names();
+    left.erase(std::remove_if(left.begin(), left.end(),
+                              [](const std::string& name) {
+                                return name == "MY.SET" || name == "MY.BAK" || name == "MY.DEF";
+                              }),
+               left.end());
+    ASSERT_EQ(left.size(), 1u);
+    if (unlink == 4) {
+      EXPECT_EQ(left.front(), "MY.LCK");
+    }
+    EXPECT_NE(result.error.find(said("\nこの実行が作った次のファイルを削除できませんでした。"
+                                     "実行は終わっているので、削除してかまいません。\n  " +
+                                     shown(left.front()) + "\n")),
+              std::string::npos)
+        << said_text(result.error);
+    std::filesystem::remove(scratch.path() + "/" + left.front());
+  }
+}
+
 TEST_F(ApplySafety, RefusesALinkToAFileWithTheBackupsName) {
   if (windows_host()) GTEST_SKIP() << "POSIX symbolic links";
   const std::string real = scratch.path() + "/real";

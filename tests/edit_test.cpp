@@ -349,9 +349,12 @@ TEST_F(Edit, KeptTextIsRemovedOnlyWhileItIsTheOneTakenUp) {
     int status;
     std::string kept_holds;  // what a text that the run names as kept holds
     std::string stays;       // what MYKEYS.DEF holds at the end, if it stays
+    const char* says = "";   // about it
   } cases[] = {
       {"another run applied it meanwhile, then this one keeps", resume + to_r, "n\n", 255, " 43:\t^R", ""},
-      {"another run applied it and kept another", resume + other_keeps + to_r, "y\n", 0, "", " 45:\t^K"},
+      // Said to have changed, not to be needed no more: its 45 is not applied.
+      {"another run applied it and kept another", resume + other_keeps + to_r, "y\n", 0, "", " 45:\t^K",
+       "は、この実行が読んだ後で変わっています。今の内容は書き込んでいません。"},
       {"the editor failed after saving it cut", "sed -i '100,$d' \"$f\"; exit 1", "", 255, "", " 40:\t^Q"},
   };
   for (const auto& c : cases) {
@@ -372,6 +375,7 @@ TEST_F(Edit, KeptTextIsRemovedOnlyWhileItIsTheOneTakenUp) {
     if (!c.stays.empty()) {
       EXPECT_NE(file("MYKEYS.DEF").find(cp932(c.stays)), std::string::npos);
     }
+    EXPECT_NE(again.error.find(said(c.says)), std::string::npos) << said_text(again.error);
   }
 }
 
@@ -381,7 +385,8 @@ TEST_F(Edit, KeptTextIsRemovedOnlyWhileItIsTheOneTakenUp) {
 TEST_F(Edit, TextLeftForAnotherSettingsFileOfTheSameNameIsNotTakenUpInPlace) {
   std::filesystem::create_directory(scratch.path() + "/other");
   scratch.write("other/MYKEYS.SET", SAMPLE);
-  const std::string typing = script("typing", TO_Q + " \"$f\"; printf %s \"$f\" > " + scratch.path() + "/edited; exec sleep 60");
+  const std::string typing = script("typing", TO_Q + " \"$f\"; printf %s \"$f\" > " + scratch.path() + "/edited.new; mv " + scratch.path() +
+                                                  "/edited.new " + scratch.path() + "/edited; exec sleep 60");
   StartedRun run = start_tembo_edit({"-y", "other/MYKEYS.SET"}, scratch.path(),
                                     {.environment = {"EDITOR=" + typing, "TMPDIR=" + scratch.path() + "/tmp"},
                                      .default_interrupts = true});
@@ -794,7 +799,8 @@ TEST_F(Edit, JapaneseNamesOnAUtf8ScreenAreShownAsTheyAre) {
 // made before the editor opens.
 TEST_F(Edit, JapaneseNamesInALogAreCodePage932EvenAsInterrupted) {
   scratch.write("キー設定.SET", SAMPLE);
-  const std::string editor = script("waits", "printf %s \"$f\" > " + scratch.path() + "/edited; exec sleep 60");
+  const std::string editor = script("waits", "printf %s \"$f\" > " + scratch.path() + "/edited.new; mv " + scratch.path() +
+                                                  "/edited.new " + scratch.path() + "/edited; exec sleep 60");
   StartedRun run = start_tembo_edit({"-y", "キー設定.SET"}, scratch.path(),
                                     {.environment = {"LC_ALL=C.UTF-8", "EDITOR=" + editor, "TMPDIR=" + scratch.path() + "/tmp"},
                                      .default_interrupts = true});
@@ -994,7 +1000,8 @@ TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
 // directory goes at the end that the user chose.
 TEST_F(Edit, TextLeftByAnInterruptIsTakenUpInItsOwnDirectory) {
   const std::string typing = script("typing", "printf 'unsaved' > \"$(dirname \"$f\")/.MYKEYS.DEF.swp\"; " + TO_Q +
-                                                  " \"$f\"; printf %s \"$f\" > " + scratch.path() + "/edited; exec sleep 60");
+                                                  " \"$f\"; printf %s \"$f\" > " + scratch.path() + "/edited.new; mv " + scratch.path() +
+                                                  "/edited.new " + scratch.path() + "/edited; exec sleep 60");
   StartedRun run = start_tembo_edit({"-y", "MYKEYS.SET"}, scratch.path(),
                                     {.environment = {"EDITOR=" + typing, "TMPDIR=" + scratch.path() + "/tmp"},
                                      .default_interrupts = true});

@@ -755,14 +755,18 @@ bool text_keys(const ResolvedPath& file, const KeyTable& written, KeyTable& keys
   return true;
 }
 
-Refused check_settings_file(const ApplyFiles& files, KeyTable& present) {
+Refused check_settings_file(const ApplyFiles& files, KeyTable& present, std::vector<std::string>& left) {
   RunFiles made;
   LockState lock = LockState::NOT_POSSIBLE;
   SettingsScan scan;
   std::vector<LeftFileNamed> settled;
-  if (Refused why = begin_run(files, true, made, lock, scan, settled)) return why;
-  present = decode_key_line(scan.key_line.line);
-  return check_replaceable(files, lock, scan.stamp.size, &made);
+  Refused why = begin_run(files, true, made, lock, scan, settled);
+  if (!why) {
+    present = decode_key_line(scan.key_line.line);
+    why = check_replaceable(files, lock, scan.stamp.size, &made);
+  }
+  for (const std::string& name : made.remove_all()) left.push_back(shown_name(name));
+  return why;
 }
 
 Refused check_kept_text(const ApplyFiles& files) {

@@ -102,8 +102,9 @@ bool text_keys(const ResolvedPath& file, const KeyTable& written, KeyTable& keys
 
 // The checks that do not depend on the text, as a dry run makes them: what
 // tembo-edit says before the editor opens. `present`: the settings file's
-// keys as read.
-Refused check_settings_file(const ApplyFiles& files, KeyTable& present);
+// keys as read; `left`: the names the checks made and could not remove
+// again, as shown (the lock among them would stop the run that follows).
+Refused check_settings_file(const ApplyFiles& files, KeyTable& present, std::vector<std::string>& left);
 
 // A text kept by an earlier edit, before tembo-edit opens it again: a
 // definition text, not a key-line file. (What it was made from, its

@@ -42,7 +42,10 @@ int run_tembo_apply(int argc, char** argv) {
 
   const ApplyOutcome outcome = apply_keys(request);
   if (!outcome.applied.settled.empty()) write_error(settled_message(request.files, outcome.applied));
-  if (outcome.refused) end_with(failure_of(outcome.refused));
+  if (outcome.refused) {
+    const Failure failure = failure_of(outcome.refused);
+    end_program(failure.message + left_over_message(outcome.applied), failure.status);
+  }
   if (outcome.applied.changed.empty()) {
     // A dry run's findings are its output.
     if (!request.dry_run) {
@@ -50,8 +53,11 @@ int run_tembo_apply(int argc, char** argv) {
       return 0;
     }
     write_output_message(no_change_message(request.files));
+    write_error(left_over_message(outcome.applied));
   } else if (request.dry_run) {
     write_output_paged(change_report(outcome.applied, CHANGES_NOT_WRITTEN));
+    // The names it made to check, where the disk would not remove them.
+    write_error(left_over_message(outcome.applied));
   } else {
     write_error_paged(replaced_message(request.files, outcome.applied));
     return 0;

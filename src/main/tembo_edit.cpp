@@ -256,6 +256,12 @@ std::string keep_edited(const ResolvedPath& settings, const PrivateFiles& files,
 Message remove_resumed(const Resumed* resumed) {
   if (!resumed || !resumed->ours || resumed->in_private_directory) return Message();
   const Message name = user_text(shown_name(resumed->path));
+  FileStamp now;
+  if (!stamp_of_file(resumed->path, now)) return Message();
+  // Changed since this run read it: what it holds now was not applied.
+  if (!same_file(now, resumed->stamp) || read_whole(resumed->path) != resumed->bytes) {
+    return "\n残したテキスト " + name + " は、この実行が読んだ後で変わっています。今の内容は書き込んでいません。\n";
+  }
   if (!earlier_text_is_ours(resumed) || !remove_file(resumed->path)) {
     return "\n残したテキスト " + name + " は、もう不要です。\n";
   }
@@ -360,7 +366,18 @@ int run_tembo_edit(int argc, char** argv) {
   }
   // What would refuse any text is said before the editor opens.
   KeyTable present{};
-  if (const Refused refused = check_settings_file(request.files, present)) end_with(failure_of(refused));
+  std::vector<std::string> left;
+  const Refused refused = check_settings_file(request.files, present, left);
+  // Names of the checks' own that stay (the disk failed) would stop the
+  // edit's run: said before the editor opens.
+  if (!left.empty()) {
+    Applied checked;
+    checked.left = left;
+    end_program((refused ? failure_of(refused).message : Message()) + left_over_message(checked) +
+                    "\n" + SETTINGS_FILE_UNCHANGED + "\n",
+                STATUS_ERROR);
+  }
+  if (refused) end_with(failure_of(refused));
   if (!resumed) base = present;
   request.given = &base;
 
