@@ -168,6 +168,20 @@ class Disk {
     for (int number = 0; number < left_free && number < made; ++number) unlink(filler(number).c_str());
     return made < 1000 && made >= left_free;
   }
+  // Fills the disk's free space with one file, then gives `left_free`
+  // bytes back; false when it never filled.
+  bool fill_space_leaving(off_t left_free) const {
+    const int fd = open((path_ + "/SPACE.BIN").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return false;
+    off_t size = 0;
+    for (const std::size_t block : {std::size_t{65536}, std::size_t{512}}) {
+      const std::string zeros(block, '\0');
+      for (ssize_t wrote; (wrote = ::write(fd, zeros.data(), zeros.size())) > 0;) size += wrote;
+    }
+    const bool given_back = size > left_free && ftruncate(fd, size - left_free) == 0 && fsync(fd) == 0;
+    close(fd);
+    return given_back;
+  }
   int temporary_files() const {
     const std::vector<std::string> all = names();
     return static_cast<int>(std::count_if(all.begin(), all.end(), [](const std::string& name) {
@@ -403,6 +417,32 @@ TEST_F(FatDiskAsRoot, FullFloppyRootDirectoryIsRefusedByDryRunAndEditAsByTheRun)
         EXPECT_EQ(result.error, real.error);
       }
     }
+  }
+}
+
+// fusefat tells no free space: only writing shows it. With room for one
+// copy of the settings file but not the two that the real run writes, the
+// real run cannot write, and tembo-apply -n and tembo-edit say so alike,
+// before the editor opens, and leave the disk as it was.
+TEST_F(FatDiskAsRoot, DiskWithoutRoomForTheCopiesIsRefusedByDryRunAndEditAsByTheRun) {
+  std::vector<Result> results;
+  for (const Program program : {Program::APPLY, Program::DRY_RUN, Program::EDIT}) {
+    SCOPED_TRACE(name_of(program));
+    Disk disk(Kind::FLOPPY, scratch.path());
+    ASSERT_EQ(disk.error(), "");
+    disk.write("MYKEYS.SET", BEFORE);
+    disk.write("KEY.TXT", KEY_TXT);
+    ASSERT_TRUE(disk.fill_space_leaving(static_cast<off_t>(BEFORE.size()) + 512));
+    const std::vector<std::string> names = disk.names();
+    bool opened = false;
+    results.push_back(run_on(disk, program, "MYKEYS.SET", opened));
+    EXPECT_TRUE(disk.file("MYKEYS.SET") == BEFORE);
+    EXPECT_EQ(disk.names(), names);
+    EXPECT_FALSE(opened);
+  }
+  for (const Result& result : results) {
+    EXPECT_EQ(result.status, 255) << said_text(result.error);
+    EXPECT_EQ(result.error, said("\n一時ファイルに書き込めません。設定ファイルは変更していません。\n"));
   }
 }
 

@@ -479,15 +479,21 @@ Refused written_since(const ApplyRequest& request, const WantedKeys& wanted) {
 
 // The copy, the new file and, where there is an older backup, a moment's
 // name for it: made as a real run makes them, beside the lock, all at once.
-Refused make_run_names(const ApplyFiles& files, bool has_older, RunFiles& tried) {
+Refused make_run_names(const ApplyFiles& files, bool has_older, std::int64_t size, RunFiles& tried) {
   constexpr TemporaryRole ROLES[] = {TemporaryRole::COPY, TemporaryRole::NEW, TemporaryRole::OLDER_BACKUP};
+  // The copy and the new file are as large as the settings file: written
+  // so, as a disk that cannot tell its free space (fusefat) shows its room
+  // only then.
+  const std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)), '\0');
   for (int made = 0; made < (has_older ? 3 : 2); ++made) {
     std::string path;
     const int handle = tried.create_beside(files.settings.host, path, ROLES[made]);
     if (handle < 0) {
       return made < 2 ? refusal(Refusal::CANNOT_CREATE) : refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
     }
+    const bool written = made == 2 || (write_file_bytes(handle, bytes.data(), bytes.size()) && flush_file_to_disk(handle));
     close_file(handle);
+    if (!written) return refusal(Refusal::CANNOT_WRITE);
   }
   return Refused();
 }
@@ -530,7 +536,7 @@ Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t 
     refused.more.push_back(std::to_string(needed));
     return refused;
   }
-  return tried ? make_run_names(files, has_older, *tried) : Refused();
+  return tried ? make_run_names(files, has_older, size, *tried) : Refused();
 }
 
 // The copy's bytes, with `new_line` over the key line at `offset`.
