@@ -491,7 +491,7 @@ Refused make_run_names(const ApplyFiles& files, bool has_older, std::int64_t siz
     if (handle < 0) {
       return made < 2 ? refusal(Refusal::CANNOT_CREATE) : refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
     }
-    const bool written = made == 2 || (write_file_bytes(handle, bytes.data(), bytes.size()) && flush_file_to_disk(handle));
+    const bool written = made == 2 || write_file_bytes(handle, bytes.data(), bytes.size());
     close_file(handle);
     if (!written) return refusal(Refusal::CANNOT_WRITE);
   }
