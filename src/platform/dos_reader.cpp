@@ -118,6 +118,7 @@ std::size_t DosTextReader::decode(std::size_t size, bool last) {
         std::memmove(out, in + i, 8);  // where it stands, or a little before
         out += 8;
       }
+      if (i == size) break;
       if (in[i] < 0x80) {
         *out++ = static_cast<char>(in[i++]);
         continue;
@@ -149,6 +150,7 @@ std::size_t DosTextReader::decode(std::size_t size, bool last) {
         out[3] = static_cast<char>(in[i + 6 + low]);
         out += 4;
       }
+      if (i == size) break;
       if (size - i < 2) {
         if (!last) break;
         out += put(0xFFFD, out, offset());  // half a character at the end

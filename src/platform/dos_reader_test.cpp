@@ -152,6 +152,30 @@ TEST(DosTextReader, ConvertedTextsStreamAndNameWhatIsMissing) {
   EXPECT_EQ(told, 30000 - 30000 / 7 - 1);
 }
 
+// A run of ASCII that ends the text where a word of it ends reads as it is,
+// with nothing after it: in UTF-8 eight bytes, in UTF-16 four units.
+TEST(DosTextReader, TextThatEndsWithAWholeWordOfAsciiReadsWhole) {
+  const struct {
+    std::string bytes;
+    std::string read;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "40: ^H\r\n", "40: ^H\n"},
+      {"\xEF\xBB\xBF" "1: -- --40: ^H\r\n", "1: -- --40: ^H\n"},
+      {utf16(u"40: "), "40: "},
+      {utf16(u"40: ^H\r\n"), "40: ^H\n"},
+  };
+  for (const auto& c : cases) {
+    const ScratchFile file(c.bytes);
+    DosTextReader reader;
+    ASSERT_TRUE(reader.open(file.path(), TextForm::BY_MARK));
+    std::string read;
+    std::string_view piece;
+    while (reader.next_piece(511, piece)) read += piece;
+    EXPECT_EQ(read, c.read);
+    EXPECT_FALSE(reader.failed());
+  }
+}
+
 // Runs of ASCII are read apart from the characters between them; what is
 // missing is told where it stands after them, in UTF-16 as in UTF-8.
 TEST(DosTextReader, MissingCharacterAfterARunOfAsciiIsToldWhereItStands) {
