@@ -10,9 +10,9 @@
 #include "definition/reader.h"
 #include "definition/writer.h"
 #include "keys/notation.h"
-#include "platform/code_page.h"
-#include "platform/dos_reader.h"
-#include "platform/output.h"
+#include "text/code_page.h"
+#include "io/dos_reader.h"
+#include "io/output.h"
 #include "settings/key_line.h"
 
 namespace tembo {

@@ -9,8 +9,8 @@
 #include "definition/reader.h"
 #include "keys/notation.h"
 #include "dos_text_model.h"
-#include "platform/dos_reader.h"
-#include "platform/ending.h"
+#include "io/dos_reader.h"
+#include "io/ending.h"
 
 namespace {
 

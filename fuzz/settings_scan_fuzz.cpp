@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "dos_text_model.h"
-#include "platform/dos_reader.h"
-#include "platform/ending.h"
+#include "io/dos_reader.h"
+#include "io/ending.h"
 #include "settings/key_line.h"
 #include "settings/settings_file.h"
 

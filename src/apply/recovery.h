@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replace.h"
+#include "host/replace.h"
 
 namespace tembo {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/editor.h"
-#include "platform/replace.h"
+#include "host/editor.h"
+#include "host/replace.h"
 #include "settings/key_line.h"
 
 namespace tembo {

@@ -8,7 +8,7 @@
 #include "apply/recovery.h"
 #include "definition/reader.h"
 #include "keys/notation.h"
-#include "platform/ending.h"
+#include "io/ending.h"
 #include "settings/settings_file.h"
 
 namespace tembo {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "apply/transaction.h"
-#include "platform/message.h"
+#include "text/message.h"
 
 namespace tembo {
 

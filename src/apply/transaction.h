@@ -11,7 +11,7 @@
 
 #include "apply/refusal.h"
 #include "keys/key_code.h"
-#include "platform/path.h"
+#include "host/path.h"
 
 namespace tembo {
 

@@ -4,12 +4,12 @@
 #include <array>
 #include <string>
 
-#include "platform/ending.h"
+#include "io/ending.h"
 #include "definition/writer.h"
 #include "keys/catalogue.h"
 #include "keys/notation.h"
-#include "platform/dos_reader.h"
-#include "platform/ending.h"
+#include "io/dos_reader.h"
+#include "io/ending.h"
 #include "settings/key_line.h"
 
 namespace tembo {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "keys/key_code.h"
-#include "platform/dos_reader.h"
-#include "platform/ending.h"
-#include "platform/path.h"
+#include "io/dos_reader.h"
+#include "io/ending.h"
+#include "host/path.h"
 
 namespace tembo {
 

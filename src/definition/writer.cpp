@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "platform/ending.h"
+#include "io/ending.h"
 #include "keys/catalogue.h"
 #include "keys/notation.h"
-#include "platform/code_page.h"
-#include "platform/dos_reader.h"
-#include "platform/ending.h"
-#include "platform/files.h"
+#include "text/code_page.h"
+#include "io/dos_reader.h"
+#include "io/ending.h"
+#include "host/files.h"
 #include "settings/key_line.h"
 #include "settings/settings_file.h"
 

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "keys/key_code.h"
-#include "platform/ending.h"
-#include "platform/file_time.h"
-#include "platform/message.h"
-#include "platform/path.h"
+#include "io/ending.h"
+#include "host/file_time.h"
+#include "text/message.h"
+#include "host/path.h"
 
 namespace tembo {
 

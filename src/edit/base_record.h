@@ -10,7 +10,7 @@
 
 #include "apply/refusal.h"
 #include "keys/key_code.h"
-#include "platform/message.h"
+#include "text/message.h"
 
 namespace tembo {
 

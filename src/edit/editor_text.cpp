@@ -1,6 +1,6 @@
 #include "edit/editor_text.h"
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 namespace tembo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/message.h"
+#include "text/message.h"
 
 namespace tembo {
 

@@ -1,6 +1,6 @@
 #include "keys/notation.h"
 
-#include "platform/ascii.h"
+#include "text/ascii.h"
 
 #include <array>
 #include <cstdint>

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "apply/transaction.h"
-#include "platform/console_window.h"
-#include "platform/desktop.h"
-#include "platform/dos_reader.h"
-#include "platform/ending.h"
-#include "platform/files.h"
-#include "platform/output.h"
-#include "platform/path.h"
-#include "platform/replace.h"
+#include "host/console_window.h"
+#include "host/desktop.h"
+#include "io/dos_reader.h"
+#include "io/ending.h"
+#include "host/files.h"
+#include "io/output.h"
+#include "host/path.h"
+#include "host/replace.h"
 
 namespace tembo {
 

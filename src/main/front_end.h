@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/path.h"
+#include "host/path.h"
 
 namespace tembo {
 

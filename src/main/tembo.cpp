@@ -5,11 +5,11 @@
 #include "definition/reader.h"
 #include "definition/writer.h"
 #include "main/front_end.h"
-#include "platform/dos_reader.h"
-#include "platform/console_window.h"
-#include "platform/ending.h"
-#include "platform/path.h"
-#include "platform/streams.h"
+#include "io/dos_reader.h"
+#include "host/console_window.h"
+#include "io/ending.h"
+#include "host/path.h"
+#include "host/streams.h"
 
 namespace tembo {
 

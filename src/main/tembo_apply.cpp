@@ -7,11 +7,11 @@
 #include "apply/report.h"
 #include "apply/transaction.h"
 #include "main/front_end.h"
-#include "platform/console_window.h"
-#include "platform/ending.h"
-#include "platform/interrupts.h"
-#include "platform/output.h"
-#include "platform/streams.h"
+#include "host/console_window.h"
+#include "io/ending.h"
+#include "host/interrupts.h"
+#include "io/output.h"
+#include "host/streams.h"
 
 namespace tembo {
 

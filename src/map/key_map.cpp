@@ -4,7 +4,7 @@
 
 #include "keys/catalogue.h"
 #include "keys/notation.h"
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 namespace tembo {
 

@@ -4,7 +4,7 @@
 
 #include "keys/catalogue.h"
 #include "keys/notation.h"
-#include "platform/ascii.h"
+#include "text/ascii.h"
 
 namespace tembo {
 

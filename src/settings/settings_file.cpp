@@ -1,6 +1,6 @@
 #include "settings/settings_file.h"
 
-#include "platform/ending.h"
+#include "io/ending.h"
 #include "settings/key_line.h"
 
 namespace tembo {

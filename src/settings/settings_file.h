@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_reader.h"
-#include "platform/ending.h"
-#include "platform/path.h"
+#include "io/dos_reader.h"
+#include "io/ending.h"
+#include "host/path.h"
 
 namespace tembo {
 
