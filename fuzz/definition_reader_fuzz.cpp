@@ -10,7 +10,7 @@
 #include "keys/notation.h"
 #include "dos_text_model.h"
 #include "io/dos_reader.h"
-#include "io/ending.h"
+#include "messages/tembo_messages.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     if (line.fault != tembo::LineFault::NONE) {
-      if (tembo::line_fault_message(line.fault).empty() || line.assigns) std::abort();
+      if (tembo::line_fault_message(line.fault).bytes().empty() || line.assigns) std::abort();
       return 0;  // the reader reports this line and stops
     }
     if (line.assigns) {

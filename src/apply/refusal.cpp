@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "host/editor.h"
+#include "messages/messages.h"
+#include "messages/tembo_messages.h"
 #include "host/replace.h"
 #include "settings/key_line.h"
 

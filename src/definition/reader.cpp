@@ -148,22 +148,6 @@ LineFault read_definition_line(std::string_view line, KeyTable& table) {
   return read.fault;
 }
 
-std::string_view line_fault_message(LineFault fault) {
-  switch (fault) {
-    case LineFault::FUNCTION_NUMBER: return "\n機能番号の定義内容が不正です。\n";
-    case LineFault::FIRST_KEY: return "\n第１キー定義の定義内容が不正です。\n";
-    case LineFault::SECOND_KEY: return "\n第２キー定義の定義内容が不正です。\n";
-    case LineFault::NONE: break;
-  }
-  return {};
-}
-
-Message definition_place(const ResolvedPath& path, long long line_number, std::string_view line) {
-  // The line as read: byte for byte in a file, shown on a screen as the
-  // user's own (UTF-8 where it is UTF-8 already).
-  return user_text(path.shown) + " (" + std::to_string(line_number) + ") : " + user_line(line);
-}
-
 namespace {
 
 ReadFault unreadable_file() {
@@ -389,19 +373,13 @@ bool definition_headers(const ResolvedPath& path, std::vector<DefinitionHeader>&
   return !reader.failed();
 }
 
-Failure read_failure(const ResolvedPath& path, const ReadFault& fault) {
-  if (fault.unreadable) return cannot_open(path.shown);
-  return {std::string(line_fault_message(fault.fault)) + definition_place(path, fault.line_number, fault.line),
-          STATUS_ERROR};
-}
-
-std::optional<Failure> convert_definition_file(const ResolvedPath& path) {
+ReadFault convert_definition_file(const ResolvedPath& path) {
   KeyTable table;
-  if (const ReadFault fault = read_definition_file(path, table); fault.failed()) return read_failure(path, fault);
+  const ReadFault fault = read_definition_file(path, table);
+  if (fault.failed()) return fault;
   write_output(encode_key_line(table));
   write_output("\n");
-  if (!flush_output()) return failed_output();
-  return std::nullopt;
+  return fault;
 }
 
 }  // namespace tembo

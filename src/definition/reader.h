@@ -11,7 +11,6 @@
 
 #include "keys/key_code.h"
 #include "io/dos_reader.h"
-#include "io/ending.h"
 #include "host/path.h"
 
 namespace tembo {
@@ -23,10 +22,6 @@ inline constexpr std::size_t DEFINITION_PIECE_BYTES = 512 - 1;  // one byte for 
 // Why a line cannot be read, even loosely.
 enum class LineFault { NONE, FUNCTION_NUMBER, FIRST_KEY, SECOND_KEY };
 
-// Reads the definition file at `path` and writes its key line, and a line
-// end, to standard output; nothing when the file has an error, which is
-// returned.
-std::optional<Failure> convert_definition_file(const ResolvedPath& path);
 
 // Where a slot's keys were named: the line number and the line as read
 // (its line end included), of the last line that named it; line 0 for a
@@ -110,17 +105,14 @@ struct ReadFault {
 // code page 932, and the mark is read as nothing.
 ReadFault read_definition_file(const ResolvedPath& path, KeyTable& table, StrictReading* strict = nullptr);
 
+// Reads the definition file at `path` and writes its key line, and a line
+// end, to standard output (buffered); nothing when the file has a fault,
+// which is returned.
+ReadFault convert_definition_file(const ResolvedPath& path);
+
 // Every header in the definition file, wherever it stands; false when the
 // file cannot be read.
 bool definition_headers(const ResolvedPath& path, std::vector<DefinitionHeader>& headers);
-
-// The fault in tembo's words: the message and the place of the line, or
-// the file that cannot be read; status 255.
-Failure read_failure(const ResolvedPath& path, const ReadFault& fault);
-
-// The place of a line in a definition file as its messages show it:
-// "%s (%d) : %s", the line as read.
-Message definition_place(const ResolvedPath& path, long long line_number, std::string_view line);
 
 // What one line of a definition text holds.
 
@@ -143,8 +135,5 @@ LineFault read_definition_line(std::string_view line, KeyTable& table);
 // For a line that assigns keys: why a reader that must not pass over what a
 // person wrote cannot take it (NOT_AN_OPERATION, TEXT_AFTER_KEYS), or NONE.
 Unread unread_fault(std::string_view piece, const DefinitionLine& read);
-
-// The message for a fault, as written to standard error.
-std::string_view line_fault_message(LineFault fault);
 
 }  // namespace tembo

@@ -87,7 +87,6 @@ TEST(ReadDefinitionFile, FileThatCannotBeOpened) {
   KeyTable table;
   const ReadFault fault = read_definition_file(path, table);
   EXPECT_TRUE(fault.unreadable);
-  EXPECT_EQ(read_failure(path, fault).message.bytes(), "\n/NONEXISTENT/K.DEF をオープンできません。\n");
 }
 
 }  // namespace

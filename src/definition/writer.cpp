@@ -124,15 +124,13 @@ void write_definition_file(std::string_view shown_path, std::string_view timesta
 
 }  // namespace
 
-std::optional<Failure> convert_settings_file(const ResolvedPath& path) {
+KeyLineSearch convert_settings_file(const ResolvedPath& path) {
   KeyLinePlace key_line;
-  if (const KeyLineSearch search = search_key_line(path.host, key_line); search != KeyLineSearch::FOUND) {
-    return key_line_failure(search, path.shown);
-  }
+  const KeyLineSearch search = search_key_line(path.host, key_line);
+  if (search != KeyLineSearch::FOUND) return search;
   const std::string timestamp = file_timestamp_text(path.host);
   write_definition_file(path.shown, timestamp, decode_key_line(key_line.line));
-  if (!flush_output()) return failed_output();
-  return std::nullopt;
+  return search;
 }
 
 }  // namespace tembo

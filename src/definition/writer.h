@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "keys/key_code.h"
-#include "io/ending.h"
+#include "settings/settings_file.h"
 #include "host/file_time.h"
 #include "text/message.h"
 #include "host/path.h"
@@ -15,8 +15,9 @@
 namespace tembo {
 
 // Writes the definition text of the settings file at `path` to standard
-// output; nothing when the file has no usable key line, which is returned.
-std::optional<Failure> convert_settings_file(const ResolvedPath& path);
+// output (buffered); nothing when the file has no usable key line: how the
+// search ended is returned.
+KeyLineSearch convert_settings_file(const ResolvedPath& path);
 
 // "yy-mm-dd hh:mm:ss": the year counted from 1900 (three digits from 2000
 // on), the second always even.

@@ -10,6 +10,7 @@
 #include "host/file_copy.h"
 #include "host/path.h"
 #include "host/streams.h"
+#include "words/words.h"
 
 namespace tembo {
 
@@ -116,7 +117,7 @@ void write_paged(Stream stream, const Message& text) {
   }
   bool first = true;
   for (const Message& page : pages(dos, breaks)) {
-    if (!first) pause_for_key(stream, MORE_PROMPT);
+    if (!first) pause_for_key(stream, say(Said::MORE_PROMPT).bytes());
     first = false;
     write_message_bytes(stream, page);
   }

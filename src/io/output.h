@@ -25,9 +25,6 @@ void write_error(const Message& text);
 // Writes the bytes of `text` as they are, the user's own as such.
 void write_message_bytes(Stream stream, const Message& text);
 
-// What a long list shows at each screenful as it pauses.
-inline constexpr std::string_view MORE_PROMPT = "-- 続きは何かキーを押してください --";
-
 // write_error and write_output_message for a list that may be longer than
 // the console window: on a console, it pauses at each screenful, as MORE
 // does (see console_window.h); elsewhere as they write.

@@ -9,6 +9,8 @@
 #include "io/ending.h"
 #include "host/files.h"
 #include "io/output.h"
+#include "messages/messages.h"
+#include "messages/tembo_messages.h"
 #include "host/path.h"
 #include "host/replace.h"
 
@@ -119,17 +121,17 @@ ResolvedPath resolve_file(const char* argument, Showing showing, bool name_held,
   std::optional<ResolvedPath> path = resolve_path(argument, showing);
   if (!path) {
     // Too long, or not a path the host can make: shown as typed.
-    end_program("\n" + user_text(argument) + " は存在しません。\n", STATUS_ERROR);
+    end_with(no_such_file(argument));
   }
   if (path->shown.find_first_of("*?") != std::string::npos) {
-    end_program("\nワイルドカードは指定できません\n", STATUS_ERROR);
+    end_with(wildcard_given());
   }
   // A settings file missing beside what a run that ended midway left
   // (Windows replaces in two moves) is for the run to put back.
   if (!is_readable_regular_file(path->host) &&
       !(settings && (readable_after_other_runs(path->host) || !temporary_files_beside(path->host).empty()))) {
     if (name_held && is_held_by_another_program(path->host)) end_program(held_message(path->shown), STATUS_ERROR);
-    end_program("\n" + user_text(path->shown) + " は存在しません。\n", STATUS_ERROR);
+    end_with(no_such_file(path->shown));
   }
   return std::move(*path);
 }
@@ -142,6 +144,12 @@ ResolvedPath resolve_existing_file(const char* argument, Showing showing, bool n
 
 ResolvedPath resolve_settings_file(const char* argument) {
   return resolve_file(argument, Showing::OWN_NAMES, true, true);
+}
+
+void end_unchanged(const Message& message) { end_program(unchanged_message(message), STATUS_ERROR); }
+
+void finish_output() {
+  if (!flush_output()) end_with(failed_output());
 }
 
 }  // namespace tembo

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/path.h"
+#include "text/message.h"
 
 namespace tembo {
 
@@ -68,5 +69,13 @@ ResolvedPath resolve_existing_file(const char* argument, Showing showing = Showi
 // The settings file that tembo-apply or tembo-edit writes, resolved and
 // checked as above; a missing one after any run that holds its lock.
 ResolvedPath resolve_settings_file(const char* argument);
+
+// Ends the program with `message` and the sentence that says the settings
+// file is unchanged, status 255.
+[[noreturn]] void end_unchanged(const Message& message);
+
+// Flushes standard output. When any write to it failed, the result may be
+// cut short: says so and ends the program with status 255.
+void finish_output();
 
 }  // namespace tembo

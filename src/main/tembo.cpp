@@ -8,6 +8,7 @@
 #include "io/dos_reader.h"
 #include "host/console_window.h"
 #include "io/ending.h"
+#include "messages/tembo_messages.h"
 #include "host/path.h"
 #include "host/streams.h"
 
@@ -28,16 +29,17 @@ int run_tembo(int argc, char** argv) {
   }
   const ResolvedPath path = resolve_existing_file(argv[1]);
   const std::string_view extension = path_extension(path.shown);
-  std::optional<Failure> failure;
   if (extension == ".SET") {
-    failure = convert_settings_file(path);
+    if (const KeyLineSearch search = convert_settings_file(path); search != KeyLineSearch::FOUND) {
+      end_with(key_line_failure(search, path.shown));
+    }
   } else if (extension == ".DEF") {
-    failure = convert_definition_file(path);
+    if (const ReadFault fault = convert_definition_file(path); fault.failed()) end_with(read_failure(path, fault));
   } else {
     print_banner_and_usage();
     return STATUS_ERROR;
   }
-  if (failure) end_with(*failure);
+  finish_output();
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "apply/report.h"
 #include "apply/transaction.h"
 #include "main/front_end.h"
+#include "messages/messages.h"
 #include "host/console_window.h"
 #include "io/ending.h"
 #include "host/interrupts.h"
@@ -27,7 +28,7 @@ constexpr ProgramText TEXT = {"TEMBO-APPLY.EXE", "キー定義行置き換えツ
 int run_tembo_apply(int argc, char** argv) {
   prepare_standard_streams(Carries::WORDS, Carries::WORDS);
   note_console_at_start();
-  guard_interrupts(unchanged_message("中断しました。"));
+  guard_interrupts(interrupted_message());
   const CommandLine line = parse_command_line(argc, argv, "-n", 2, 2, TEXT);
   ApplyRequest request;
   request.dry_run = line.flag;

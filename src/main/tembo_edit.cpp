@@ -11,6 +11,8 @@
 #include "edit/editor_text.h"
 #include "definition/writer.h"
 #include "main/front_end.h"
+#include "messages/messages.h"
+#include "words/words.h"
 #include "text/code_page.h"
 #include "host/editor.h"
 #include "host/console_window.h"
@@ -185,7 +187,7 @@ Message resume_command(const ResolvedPath& settings, const std::string& kept) {
 // directory with everything in it, and says where: both at once for an
 // interrupt.
 void keep_on_any_other_end(const ResolvedPath& settings, const PrivateFiles& files) {
-  const Message message = Message("\n中断しました。" + std::string(SETTINGS_FILE_UNCHANGED) + "編集したテキストは " +
+  const Message message = Message("\n中断しました。" + say(Said::SETTINGS_FILE_UNCHANGED).bytes() + "編集したテキストは " +
                                       user_text(shown_name(files.text)) + " にあります。" +
                                       resume_command(settings, files.text));
   hold_interrupts();
@@ -342,7 +344,7 @@ int run_tembo_edit(int argc, char** argv) {
   prepare_standard_streams(Carries::WORDS, Carries::WORDS);
   note_console_at_start();
   ask_for_settings_file(argc, argv);
-  guard_interrupts(unchanged_message("中断しました。"));
+  guard_interrupts(interrupted_message());
   const CommandLine line = parse_command_line(argc, argv, "-y", 1, 2, TEXT);
   const ResolvedPath named = resolve_settings_file(line.names[0]);
   if (upper_case_bytes(path_extension(named.host)) != ".SET") {
@@ -374,7 +376,7 @@ int run_tembo_edit(int argc, char** argv) {
     Applied checked;
     checked.left = left;
     end_program((refused ? failure_of(refused).message : Message()) + left_over_message(checked) +
-                    "\n" + SETTINGS_FILE_UNCHANGED + "\n",
+                    "\n" + say(Said::SETTINGS_FILE_UNCHANGED) + "\n",
                 STATUS_ERROR);
   }
   if (refused) end_with(failure_of(refused));

@@ -6,6 +6,7 @@
 #include "definition/reader.h"
 #include "definition/writer.h"
 #include "main/front_end.h"
+#include "messages/tembo_messages.h"
 #include "map/key_map.h"
 #include "host/desktop.h"
 #include "io/dos_reader.h"

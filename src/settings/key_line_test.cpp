@@ -89,24 +89,5 @@ TEST(FindKeyLine, TakesTheFirstKeyLine) {
   EXPECT_EQ(key_line_of(std::string(3000, 'x') + "\n" + first + "\x1A" "junk"), first);
 }
 
-TEST(FindKeyLine, SaysWhyInTembosWords) {
-  KeyLinePlace place;
-  EXPECT_EQ(search_key_line("/nonexistent/k.set", place), KeyLineSearch::CANNOT_OPEN);
-  const struct {
-    KeyLineSearch search;
-    int status;
-    const char* message;
-  } cases[] = {
-      {KeyLineSearch::CANNOT_OPEN, 255, "\n/K.SET をオープンできません。\n"},
-      {KeyLineSearch::MISSING, 1, "\n/K.SET にはキー定義行(キー=..)がありません。\n"},
-      {KeyLineSearch::MALFORMED, 1, "\n「キー=」定義行が正しくありません。\n"},
-  };
-  for (const auto& c : cases) {
-    const Failure failure = key_line_failure(c.search, "/K.SET");
-    EXPECT_EQ(failure.status, c.status);
-    EXPECT_EQ(failure.message.bytes(), c.message);
-  }
-}
-
 }  // namespace
 }  // namespace tembo

@@ -5,15 +5,6 @@
 
 namespace tembo {
 
-Failure key_line_failure(KeyLineSearch search, std::string_view shown_path) {
-  if (search == KeyLineSearch::CANNOT_OPEN) return cannot_open(shown_path);
-  if (search == KeyLineSearch::MISSING) {
-    return {"\n" + user_text(shown_path) + " にはキー定義行(" + std::string(KEY_LINE_TAG) + "..)がありません。\n",
-            STATUS_NO_KEY_LINE};
-  }
-  return {"\n「" + std::string(KEY_LINE_TAG) + "」定義行が正しくありません。\n", STATUS_NO_KEY_LINE};
-}
-
 KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place) {
   std::string_view piece;
   while (reader.next_piece(SETTINGS_PIECE_BYTES, piece)) {

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "io/dos_reader.h"
-#include "io/ending.h"
 #include "host/path.h"
 
 namespace tembo {
@@ -32,10 +31,5 @@ enum class KeyLineSearch { FOUND, CANNOT_OPEN, MISSING, MALFORMED };
 KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place);
 // The same in the file at `host_path`, closed again whatever it finds.
 KeyLineSearch search_key_line(const std::string& host_path, KeyLinePlace& place);
-
-// Why a search found no key line, in tembo's words naming `shown_path`:
-// status 255 for a file that cannot be read, 1 for one without a usable
-// key line.
-Failure key_line_failure(KeyLineSearch search, std::string_view shown_path);
 
 }  // namespace tembo

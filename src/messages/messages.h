@@ -1,0 +1,21 @@
+// What our programs (tembo-apply, tembo-edit, tembo-map) say that each of
+// them says alike, in the chosen language.
+#pragma once
+
+#include <string_view>
+
+#include "text/message.h"
+
+namespace tembo {
+
+// "\n", `message`, "設定ファイルは変更していません。" and "\n": what every
+// failure of tembo-apply and tembo-edit says last.
+Message unchanged_message(const Message& message);
+
+// "%s は他のプログラムが使用中です。…": a file that another program holds.
+Message held_message(std::string_view shown_path);
+
+// An interrupt's message: nothing was changed.
+Message interrupted_message();
+
+}  // namespace tembo
