@@ -233,6 +233,12 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
     // test chooses: the C locale, whose words are UTF-8.
     if (!windows_host()) {
       for (const char* name : {"LC_ALL", "LANG", "LANGUAGE", "LC_CTYPE", "LC_MESSAGES"}) unsetenv(name);
+    } else {
+      // Wine's own locale stays the suite's (it sets the code page of
+      // names); the programs' words are Japanese, as where no locale
+      // names a language, unless a test chooses.
+      unsetenv("LANGUAGE");
+      setenv("LC_MESSAGES", "C", 1);
     }
     for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
     if (options.file_size_limit >= 0) {

@@ -47,7 +47,9 @@ std::string banner_and_usage(std::string_view program, std::string_view title,
   return text;
 }
 
-std::string banner_and_usage(const ProgramText& text) { return banner_and_usage(text.program, text.title, text.usage); }
+std::string banner_and_usage(const ProgramText& text) {
+  return banner_and_usage(text.program, say(text.title).bytes(), say(text.usage).bytes());
+}
 
 bool asks_help_or_version(std::string_view option) {
   return option == "-h" || option == "--help" || option == "--version";
@@ -58,7 +60,7 @@ void answer_help_or_version(std::string_view option, const ProgramText& text) {
   if (option == "-h" || option == "--help") {
     answer = banner_and_usage(text);
   } else if (option == "--version") {
-    answer = banner_and_usage(text.program, text.title, "");
+    answer = banner_and_usage(text.program, say(text.title).bytes(), "");
     answer = answer.substr(1, answer.size() - 2);  // the banner's line, its own line end
   } else {
     return;

@@ -8,6 +8,7 @@
 
 #include "host/path.h"
 #include "text/message.h"
+#include "words/words.h"
 
 namespace tembo {
 
@@ -20,11 +21,12 @@ std::string_view version_text();
 std::string banner_and_usage(std::string_view program, std::string_view title,
                              std::string_view usage);
 
-// A program's name and title in its banner, and its usage lines.
+// A program's name and title in its banner, and its usage lines, in the
+// chosen language.
 struct ProgramText {
   std::string_view program;  // "TEMBO-APPLY.EXE"
-  std::string_view title;
-  std::string_view usage;
+  Said title;
+  Said usage;
 };
 
 // The banner and usage lines of `text`, as banner_and_usage writes them.

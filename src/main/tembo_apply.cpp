@@ -18,10 +18,7 @@ namespace tembo {
 
 namespace {
 
-constexpr ProgramText TEXT = {"TEMBO-APPLY.EXE", "キー定義行置き換えツール",
-                               "  Usage: (1) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  定義ファイルパス名(*.DEF)\n"
-                               "         (2) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  キー定義行ファイルパス名\n"
-                               "         -n  変更点を表示するだけで、ファイルには書き込みません\n"};
+constexpr ProgramText TEXT = {"TEMBO-APPLY.EXE", Said::APPLY_TITLE, Said::APPLY_USAGE};
 
 }  // namespace
 

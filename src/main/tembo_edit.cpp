@@ -31,9 +31,7 @@ namespace tembo {
 
 namespace {
 
-constexpr ProgramText TEXT = {"TEMBO-EDIT.EXE", "キー定義編集ツール",
-                               "  Usage: TEMBO-EDIT [-y] 設定ファイルパス名(*.SET)  [残したテキストのパス名]\n"
-                               "         -y  確かめずに書き込みます\n"};
+constexpr ProgramText TEXT = {"TEMBO-EDIT.EXE", Said::EDIT_TITLE, Said::EDIT_USAGE};
 
 std::string read_whole(const std::string& path) {
   std::string bytes;

@@ -6,6 +6,7 @@
 #include "definition/reader.h"
 #include "definition/writer.h"
 #include "main/front_end.h"
+#include "messages/map_messages.h"
 #include "messages/tembo_messages.h"
 #include "map/key_map.h"
 #include "host/desktop.h"
@@ -19,14 +20,13 @@
 #include "host/streams.h"
 #include "settings/key_line.h"
 #include "settings/settings_file.h"
+#include "words/words.h"
 
 namespace tembo {
 
 namespace {
 
-constexpr ProgramText TEXT = {
-    "TEMBO-MAP.EXE", "キー配置表作成ツール",
-    "  Usage: TEMBO-MAP 設定ファイルパス名(*.SET)|定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名(*.HTM)]\n"};
+constexpr ProgramText TEXT = {"TEMBO-MAP.EXE", Said::MAP_TITLE, Said::MAP_USAGE};
 
 constexpr int PAGE_NAMES = 100;
 
@@ -34,7 +34,7 @@ constexpr int PAGE_NAMES = 100;
 // beside the file it is made from, under its name with .HTM: MYKEYS.HTM, or
 // the first free of MYKEYS1.HTM to MYKEYS99.HTM, never over another file;
 // then it opens in the browser.
-int write_beside_and_open(const ResolvedPath& path, const std::string& page) {
+PageWritten write_beside_and_open(const ResolvedPath& path, const std::string& page) {
   const std::string source = long_name_path(path.host);
   const std::string stem = source.substr(0, source.size() - path_extension(source).size());
   const std::string text = dos_text(page);
@@ -43,24 +43,20 @@ int write_beside_and_open(const ResolvedPath& path, const std::string& page) {
     bool taken = false;
     const int handle = create_new_file(name, taken);
     if (handle < 0 && taken) continue;
-    if (handle < 0) end_program("\n" + user_text(shown_name(name)) + " を作成できません。\n", STATUS_ERROR);
+    if (handle < 0) return {PageEnd::CANNOT_CREATE, shown_name(name)};
     const bool written = write_file_bytes(handle, text.data(), text.size());
     close_file(handle);
     if (!written) {
       remove_file(name);
-      end_program("\n" + user_text(shown_name(name)) + " に書き込めません。\n", STATUS_ERROR);
+      return {PageEnd::CANNOT_WRITE, shown_name(name)};
     }
-    Message said = "\nキー配置表を " + user_text(shown_name(name)) + " に書き出しました。\n";
-    if (!open_document(name)) said += "ブラウザで開けません。このファイルをブラウザで開いてください。\n";
-    write_error(said);
-    return 0;
+    return {PageEnd::WRITTEN, shown_name(name), open_document(name)};
   }
-  end_program("\n" + user_text(shown_name(stem + ".HTM")) + " も、その名前に 1 から " +
-                  std::to_string(PAGE_NAMES - 1) + " までの番号を付けた名前も使われています。\n",
-              STATUS_ERROR);
+  return {PageEnd::NAMES_TAKEN, shown_name(stem + ".HTM"), false, PAGE_NAMES - 1};
 }
 
 int run_tembo_map(int argc, char** argv) {
+  choose_language();
   // Standard output carries the page, or the help that is asked for.
   prepare_standard_streams(argc == 2 && asks_help_or_version(argv[1]) ? Carries::WORDS : Carries::DOS_TEXT,
                            Carries::WORDS);
@@ -92,7 +88,12 @@ int run_tembo_map(int argc, char** argv) {
     if (fault.failed()) end_with(read_failure(path, fault));
   }
   const std::string page = key_map_page(path.shown, file_timestamp_text(path.host), table);
-  if (on_own_console()) return write_beside_and_open(path, page);
+  if (on_own_console()) {
+    const PageWritten written = write_beside_and_open(path, page);
+    if (written.end != PageEnd::WRITTEN) end_program(page_message(written), STATUS_ERROR);
+    write_error(page_message(written));
+    return 0;
+  }
   write_output(page);
   finish_output();
   return 0;
