@@ -44,7 +44,7 @@ void guard_interrupts(const Message& words) {
   // that what is being written meanwhile is not touched.
   std::string shown;
   if (converts_for_screen(Stream::STANDARD_ERROR)) {
-    for (const Message::Part& part : message.parts()) shown += screen_bytes(Stream::STANDARD_ERROR, part.bytes, part.users);
+    for (const Message::Part& part : message.parts()) shown += screen_bytes(Stream::STANDARD_ERROR, part.bytes, part.users());
   } else {
     shown = message_in_cp932(message);
   }

@@ -15,11 +15,12 @@ bool has_pending_lead[2] = {false, false};
 
 }  // namespace
 
-bool write_stream(Stream stream, const char* data, std::size_t size, bool users, bool as_read) {
+bool write_stream(Stream stream, const char* data, std::size_t size, Source source) {
+  const bool users = source != Source::OURS;
   if (!converts_for_screen(stream)) {
     // A file or a pipe gets code page 932, the user's names in it too
     // (words: as the file system spells them).
-    if (!users || as_read) return write_all(stream_handle(stream), data, size);
+    if (source != Source::USERS_NAME) return write_all(stream_handle(stream), data, size);
     const std::string converted = name_in_cp932({data, size});
     return write_all(stream_handle(stream), converted.data(), converted.size());
   }
@@ -56,11 +57,8 @@ void end_stream_message(Stream stream) {
 }
 
 bool write_bytes(Stream stream, const char* data, std::size_t size) {
-  return write_stream(stream, data, size, false);
+  return write_stream(stream, data, size, Source::OURS);
 }
 
-bool write_user_bytes(Stream stream, const char* data, std::size_t size) {
-  return write_stream(stream, data, size, true);
-}
 
 }  // namespace tembo

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/message.h"
+
 namespace tembo {
 
 // What a standard stream carries. DOS_TEXT: tembo's output and messages,
@@ -47,11 +49,9 @@ std::string screen_bytes(Stream stream, std::string_view bytes, bool users);
 
 // Writes bytes as they are to a standard stream (converted, for a screen:
 // whole characters, a last lead byte waiting for its second); false when
-// any was refused. write_user_bytes: the user's own bytes; `as_read`, a
-// line as read, which a file gets byte for byte.
-bool write_stream(Stream stream, const char* data, std::size_t size, bool users, bool as_read = false);
+// any was refused. write_bytes: the programs' own.
+bool write_stream(Stream stream, const char* data, std::size_t size, Source source);
 bool write_bytes(Stream stream, const char* data, std::size_t size);
-bool write_user_bytes(Stream stream, const char* data, std::size_t size);
 
 // Ends a message on the stream: a lead byte still waiting for its second
 // is shown as the byte it is.

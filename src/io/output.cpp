@@ -58,20 +58,20 @@ bool flush_output() {
 
 void write_message_bytes(Stream stream, const Message& text) {
   for (const Message::Part& part : text.parts()) {
-    write_stream(stream, part.bytes.data(), part.bytes.size(), part.users, part.as_read);
+    write_stream(stream, part.bytes.data(), part.bytes.size(), part.source);
   }
   end_stream_message(stream);
 }
 
 void write_output_message(const Message& text) {
   for (const Message::Part& part : text.parts()) {
-    if (!part.users) {
+    if (!part.users()) {
       write_output(part.bytes);
       continue;
     }
     drain_output();
     const std::string dos = writes_dos_lines(Stream::STANDARD_OUTPUT) ? dos_text(part.bytes) : part.bytes;
-    if (!output_failed && !write_user_bytes(Stream::STANDARD_OUTPUT, dos.data(), dos.size())) {
+    if (!output_failed && !write_stream(Stream::STANDARD_OUTPUT, dos.data(), dos.size(), part.source)) {
       output_failed = true;
     }
   }

@@ -6,12 +6,12 @@
 
 namespace tembo {
 
-void Message::append(std::string_view bytes, bool users, bool as_read) {
+void Message::append(std::string_view bytes, Source source) {
   if (bytes.empty()) return;
-  if (!parts_.empty() && parts_.back().users == users && parts_.back().as_read == as_read) {
+  if (!parts_.empty() && parts_.back().source == source) {
     parts_.back().bytes += bytes;
   } else {
-    parts_.push_back({std::string(bytes), users, as_read});
+    parts_.push_back({std::string(bytes), source});
   }
 }
 
@@ -23,13 +23,13 @@ std::string Message::bytes() const {
 
 Message user_text(std::string_view bytes) {
   Message text;
-  text.append(bytes, true);
+  text.append(bytes, Source::USERS_NAME);
   return text;
 }
 
 Message user_line(std::string_view bytes) {
   Message text;
-  text.append(bytes, true, true);
+  text.append(bytes, Source::USERS_LINE);
   return text;
 }
 
@@ -75,7 +75,7 @@ std::size_t user_piece_length(std::string_view bytes) {
 std::string message_in_cp932(const Message& text) {
   std::string bytes;
   for (const Message::Part& part : text.parts()) {
-    bytes += part.users && !part.as_read ? name_in_cp932(part.bytes) : part.bytes;
+    bytes += part.source == Source::USERS_NAME ? name_in_cp932(part.bytes) : part.bytes;
   }
   return bytes;
 }

@@ -12,28 +12,32 @@ namespace tembo {
 // path, a line as read) are told apart from the programs' own code page 932
 // text: a terminal that shows UTF-8 gets the user's bytes as they are when
 // they are UTF-8 already. Files and pipes get every byte as it is.
+// Whose bytes a part of a message holds: the programs' own (code page
+// 932), a name of the user's (a path, which may be UTF-8: a code page 932
+// file gets it converted), or a line of the user's as read from a text
+// (which a code page 932 file gets byte for byte).
+enum class Source { OURS, USERS_NAME, USERS_LINE };
+
 class Message {
  public:
   struct Part {
     std::string bytes;
-    bool users = false;
-    // A line as read from a text: a code page 932 file gets it byte for
-    // byte, never converted as a name in UTF-8 is.
-    bool as_read = false;
+    Source source = Source::OURS;
+    bool users() const { return source != Source::OURS; }
   };
   // `bytes` as a part of the same kind as `part`.
   static Message like(const Part& part, std::string_view bytes) {
     Message text;
-    text.append(bytes, part.users, part.as_read);
+    text.append(bytes, part.source);
     return text;
   }
   Message() = default;
-  Message(std::string_view own) { append(own, false); }
+  Message(std::string_view own) { append(own, Source::OURS); }
   Message(const char* own) : Message(std::string_view(own)) {}
   Message(const std::string& own) : Message(std::string_view(own)) {}
 
   Message& operator+=(const Message& more) {
-    for (const Part& part : more.parts_) append(part.bytes, part.users, part.as_read);
+    for (const Part& part : more.parts_) append(part.bytes, part.source);
     return *this;
   }
   friend Message operator+(Message text, const Message& more) { return text += more; }
@@ -45,7 +49,7 @@ class Message {
  private:
   friend Message user_text(std::string_view bytes);
   friend Message user_line(std::string_view bytes);
-  void append(std::string_view bytes, bool users, bool as_read = false);
+  void append(std::string_view bytes, Source source);
   std::vector<Part> parts_;
 };
 
