@@ -954,8 +954,10 @@ TEST_F(Edit, CtrlCOnTheTerminalBelongsToTheEditor) {
 TEST_F(Edit, HangUpOrTerminationWhileEditingKeepsTheEditorsFiles) {
   const std::string start = "printf 'unsaved' > \"$(dirname \"$f\")/.MYKEYS.DEF.swp\"; echo $$ > " + scratch.path() +
                             "/editor; ";
-  // Said once the editor is ready for the signal.
-  const std::string ready = "printf %s \"$f\" > " + scratch.path() + "/edited; ";
+  // Said once the editor is ready for the signal, the path whole once the
+  // file has its name.
+  const std::string ready = "printf %s \"$f\" > " + scratch.path() + "/edited.new; mv " + scratch.path() +
+                            "/edited.new " + scratch.path() + "/edited; ";
   const struct {
     const char* name;
     std::string body;
