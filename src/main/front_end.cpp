@@ -99,7 +99,9 @@ CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std
 void ask_for_settings_file(int& argc, char**& argv) {
   if (argc != 1 || !on_own_console()) return;
   static std::string chosen;
-  chosen = chosen_file({"キー定義を編集する設定ファイルを選んでください", "設定ファイル", "*.SET"});
+  const std::string title = say(Said::CHOOSE_SETTINGS_FILE).bytes();
+  const std::string kind = say(Said::SETTINGS_FILES).bytes();
+  chosen = chosen_file({title, kind, "*.SET"});
   if (chosen.empty()) return;
   static char* arguments[3];
   arguments[0] = argv[0];

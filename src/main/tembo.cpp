@@ -14,11 +14,7 @@
 
 namespace tembo {
 
-void print_banner_and_usage() {
-  write_error(banner_and_usage("TEMBO.EXE", "キー定義支援ツール",
-                               "  Usage: (1) TEMBO 設定ファイルパス名(*.SET)  [ > 出力ファイルパス名(*.DEF)]\n"
-                               "         (2) TEMBO 定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名]\n"));
-}
+void print_banner_and_usage() { write_error(banner_and_usage("TEMBO.EXE", TEMBO_TITLE, TEMBO_USAGE)); }
 
 int run_tembo(int argc, char** argv) {
   prepare_standard_streams();

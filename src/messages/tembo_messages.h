@@ -12,6 +12,12 @@
 
 namespace tembo {
 
+// tembo's title in its banner, and its usage lines.
+inline constexpr std::string_view TEMBO_TITLE = "キー定義支援ツール";
+inline constexpr std::string_view TEMBO_USAGE =
+    "  Usage: (1) TEMBO 設定ファイルパス名(*.SET)  [ > 出力ファイルパス名(*.DEF)]\n"
+    "         (2) TEMBO 定義ファイルパス名(*.DEF)  [ > 出力ファイルパス名]\n";
+
 // "%s をオープンできません。": a file that cannot be opened, or read to its end.
 Failure cannot_open(std::string_view shown_path);
 
