@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "e2e_support.h"
 
 #include <gtest/gtest.h>
@@ -237,8 +238,11 @@ StartedRun start_once(const std::vector<std::string>& command, const std::string
       // Wine's own locale stays the suite's (it sets the code page of
       // names); the programs' words are Japanese, as where no locale
       // names a language, unless a test chooses.
+      const bool chosen = std::any_of(options.environment.begin(), options.environment.end(), [](const std::string& setting) {
+        return setting.rfind("LANG", 0) == 0 || setting.rfind("LC_ALL=", 0) == 0 || setting.rfind("LC_MESSAGES=", 0) == 0;
+      });
       unsetenv("LANGUAGE");
-      setenv("LC_MESSAGES", "C", 1);
+      if (!chosen) setenv("LC_MESSAGES", "C", 1);
     }
     for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
     if (options.file_size_limit >= 0) {
