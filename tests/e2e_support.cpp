@@ -1,6 +1,6 @@
-#include <algorithm>
 #include "e2e_support.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
