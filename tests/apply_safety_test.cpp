@@ -74,6 +74,12 @@ class ApplySafety : public ApplyCase {
       if (name != kept) std::filesystem::remove_all(scratch.path() + "/" + name);
     }
   }
+  // The names beside MY.SET, MY.BAK and MY.DEF: what a run left.
+  std::vector<std::string> names_left_beside() const {
+    std::vector<std::string> left = names();
+    std::erase_if(left, [](const std::string& name) { return name == "MY.SET" || name == "MY.BAK" || name == "MY.DEF"; });
+    return left;
+  }
   int temporary_files() const {
     const std::vector<std::string> all = names();
     return static_cast<int>(std::count_if(all.begin(), all.end(), [](const std::string& name) {
@@ -472,12 +478,7 @@ TEST_F(ApplySafety, FileThatCannotBeRemovedAfterTheRunIsNamed) {
                     scratch.path(), UNDER_STRACE);
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(file("MY.SET") == c.settings);
-    std::vector<std::string> left = names();
-    left.erase(std::remove_if(left.begin(), left.end(),
-                              [](const std::string& name) {
-                                return name == "MY.SET" || name == "MY.BAK" || name == "MY.DEF";
-                              }),
-               left.end());
+    const std::vector<std::string> left = names_left_beside();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(result.error,
               c.report + said(c.older_backup ? "\nバックアップのさらに前の内容が " + shown(left.front()) +
@@ -509,12 +510,7 @@ TEST_F(ApplySafety, DryRunNamesWhatItCouldNotRemove) {
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(file("MY.SET") == BEFORE);
     EXPECT_EQ(file("MY.BAK"), "an earlier backup\r\n");
-    std::vector<std::string> left = names();
-    left.erase(std::remove_if(left.begin(), left.end(),
-                              [](const std::string& name) {
-                                return name == "MY.SET" || name == "MY.BAK" || name == "MY.DEF";
-                              }),
-               left.end());
+    const std::vector<std::string> left = names_left_beside();
     ASSERT_EQ(left.size(), 1u);
     if (unlink == 4) {
       EXPECT_EQ(left.front(), "MY.LCK");
