@@ -93,17 +93,17 @@ Message unusable_keys(const Refused& refused) {
 Message lock_held(const Refused& refused) {
   const Message start = user_text(refused.file) +
                         " は別の tembo-apply が書き換えています。終わってから、もう一度実行してください。";
-  if (refused.more.size() == 1) {
-    return unchanged_message(start + "実行中のものがなければ、" + user_text(refused.more.front()) + " を削除してください。");
+  if (refused.left_by_run.empty()) {
+    return unchanged_message(start + "実行中のものがなければ、" + user_text(refused.lock) + " を削除してください。");
   }
   // What the files hold is looked at only under the lock: a run that
   // holds it may be working on them.
-  Message message = start + "実行中のものがなければ、" + user_text(refused.more.front()) +
+  Message message = start + "実行中のものがなければ、" + user_text(refused.lock) +
                     " は途中で終わった実行が残したものです。削除してから、もう一度実行してください。"
                     "次のファイルもその実行が残したもので、前のバックアップなど、ほかにない内容のこともあるので、"
                     "削除しないでください。次の実行が、元の名前に戻せるものは戻し、同じ内容がほかにあるものは削除し、"
                     "残りはそれが何かを示します。\n";
-  for (std::size_t at = 1; at < refused.more.size(); ++at) message += "  " + user_text(refused.more[at]) + "\n";
+  for (const std::string& left : refused.left_by_run) message += "  " + user_text(left) + "\n";
   return unchanged_message(message);
 }
 
@@ -135,8 +135,8 @@ Message left_midway(const Refused& refused) {
 }
 
 Message not_restored(const Refused& refused) {
-  const std::string& moved_aside = refused.more.at(0);
-  const std::string& temporary = refused.more.at(1);
+  const std::string& moved_aside = refused.moved_aside;
+  const std::string& temporary = refused.temporary;
   return "\n" + user_text(refused.file) + " を置き換えられず、元に戻せませんでした。元の内容は " +
          (moved_aside.empty() ? user_text(refused.other)
                               : user_text(moved_aside) + " と " + user_text(refused.other)) +
@@ -182,8 +182,8 @@ Message message_of(const Refused& refused) {
           "どの行を変えたのかが分からないので、このテキストでは続けられません。tembo-edit " +
           user_text(shell_word(refused.other)) + " で今の内容から編集し、変えたい行をそこへ移してください。");
     case Refusal::CHANGED_SINCE_TEXT:
-      return unchanged_message(file + " は " + user_text(refused.more.at(0)) + " の " + refused.more.at(1) +
-                               " の内容から作られたテキストですが、" + other + " の最終更新は " + refused.more.at(2) +
+      return unchanged_message(file + " は " + user_text(refused.header_path) + " の " + refused.header_time +
+                               " の内容から作られたテキストですが、" + other + " の最終更新は " + refused.file_time +
                                " で、これと違います。このまま書き込むと、テキストを作った後の変更を元に戻すことがあります。" +
                                (refused.kept_by_edit
                                     // Its record tells what the user changed: that alone can be applied.
@@ -205,7 +205,7 @@ Message message_of(const Refused& refused) {
     case Refusal::CANNOT_REPLACE: return unchanged_message(file + " を置き換えられません。");
     case Refusal::CANNOT_CREATE: return unchanged_message("一時ファイルを作成できません。");
     case Refusal::NO_ROOM:
-      return unchanged_message(file + " のあるディスクに空きが足りません（あと " + refused.more.at(0) +
+      return unchanged_message(file + " のあるディスクに空きが足りません（あと " + std::to_string(refused.bytes_needed) +
                                " バイト必要です）。");
     case Refusal::BACKUP_NOT_MADE: return unchanged_message("バックアップファイル " + file + " を作成できません。");
     case Refusal::BACKUP_READ_ONLY:
