@@ -1,5 +1,5 @@
-// Why a run of tembo-apply or tembo-edit writes nothing: the kinds, what
-// each names, and their messages, in one table.
+// Why a run of tembo-apply or tembo-edit writes nothing: the kinds, and
+// what each names. Their messages are made in messages/apply_messages.h.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,8 @@
 
 #include "apply/recovery.h"
 #include "definition/reader.h"
+#include "keys/key_code.h"
 #include "keys/notation.h"
-#include "io/ending.h"
 #include "settings/settings_file.h"
 
 namespace tembo {
@@ -62,6 +62,10 @@ struct Place {
   char32_t character = 0;
   KeyFault first_key = KeyFault::NONE;  // why each key is refused
   KeyFault second_key = KeyFault::NONE;
+  // An operation of a key-line file whose keys are refused (line_number
+  // 0): its number, and the keys given for it.
+  int operation = 0;
+  KeyAssignment keys{};
 };
 
 struct Refused {
@@ -90,9 +94,6 @@ struct Refused {
   bool kept_by_edit = false;  // CHANGED_SINCE_TEXT: the text carries tembo-edit's record of its keys
   explicit operator bool() const { return kind != Refusal::NONE; }
 };
-
-// The refusal as the user reads it, and its status.
-Failure failure_of(const Refused& refused);
 
 // True when the refusal is about lines of the text, which an edit can mend.
 bool about_the_text(const Refused& refused);

@@ -444,7 +444,7 @@ Refused unusable_keys(const ResolvedPath& file, const KeyTable& present, const W
       const DefinitionSource& source = wanted.reading.sources[number];
       refused.places.push_back({source.line_number, source.line, Unread::NONE, 0, first, second});
     } else {
-      refused.places.push_back({0, refused_keys_line(present, wanted.table, number), Unread::NONE, 0, first, second});
+      refused.places.push_back({0, std::string(), Unread::NONE, 0, first, second, number, wanted.table[number]});
     }
   }
   // In the order of the text; a line names one operation.

@@ -4,39 +4,35 @@
 // from one.
 #include <string>
 
-#include "apply/report.h"
 #include "apply/transaction.h"
 #include "main/front_end.h"
+#include "messages/apply_messages.h"
 #include "messages/messages.h"
 #include "host/console_window.h"
 #include "io/ending.h"
 #include "host/interrupts.h"
 #include "io/output.h"
 #include "host/streams.h"
+#include "words/words.h"
 
 namespace tembo {
 
-namespace {
-
-constexpr ProgramText TEXT = {"TEMBO-APPLY.EXE", "キー定義行置き換えツール",
-                               "  Usage: (1) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  定義ファイルパス名(*.DEF)\n"
-                               "         (2) TEMBO-APPLY [-n] 設定ファイルパス名(*.SET)  キー定義行ファイルパス名\n"
-                               "         -n  変更点を表示するだけで、ファイルには書き込みません\n"};
-
-}  // namespace
-
 int run_tembo_apply(int argc, char** argv) {
+  choose_language();
+  const std::string title = say(Said::APPLY_TITLE).bytes();
+  const std::string usage = say(Said::APPLY_USAGE).bytes();
+  const ProgramText text = {"TEMBO-APPLY.EXE", title, usage};
   prepare_standard_streams(Carries::WORDS, Carries::WORDS);
   note_console_at_start();
   guard_interrupts(interrupted_message());
-  const CommandLine line = parse_command_line(argc, argv, "-n", 2, 2, TEXT);
+  const CommandLine line = parse_command_line(argc, argv, "-n", 2, 2, text);
   ApplyRequest request;
   request.dry_run = line.flag;
   const ResolvedPath named = resolve_settings_file(line.names[0]);
   request.files.keys = resolve_existing_file(line.names[1], Showing::OWN_NAMES, true);
   request.files.typed_keys = line.names[1];
   if (upper_case_bytes(path_extension(named.host)) != ".SET") {
-    write_error(banner_and_usage(TEXT));
+    write_error(banner_and_usage(text));
     return STATUS_ERROR;
   }
   if (const Refused refused = settings_files(line.names[0], named, request.files)) end_with(failure_of(refused));
