@@ -44,6 +44,11 @@ apply=$(realpath "$1") edit=$(realpath "$2") sample=$3
 shift 3
 pairs=("$@")
 [ -n "${TEMBO_WRAPPER:-}" ] && { echo "runs tembo-edit and tembo-apply under strace, not under a wrapper"; exit 77; }
+if ! strace -V > /dev/null 2>&1; then
+  echo "needs strace${TEMBO_REQUIRE_TOOLS:+, which TEMBO_REQUIRE_TOOLS requires}"
+  [ -n "${TEMBO_REQUIRE_TOOLS-}" ] && exit 1
+  exit 77
+fi
 STRIDE=5      # elsewhere, one call in STRIDE
 PARALLEL=64   # runs at once: most of them wait for the lock
 HOLD_MICROSECONDS=60000000

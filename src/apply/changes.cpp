@@ -44,21 +44,6 @@ std::pair<KeyFault, KeyFault> refused_key_faults(const KeyTable& present, const 
   return {fault(present[number].first, wanted[number].first), fault(present[number].second, wanted[number].second)};
 }
 
-std::string refused_keys_line(const KeyTable& present, const KeyTable& wanted, int number) {
-  const CatalogueEntry& entry = entry_for_number(number);
-  std::string line(entry.label);
-  if (refused(present[number].first, wanted[number].first)) {
-    line += "\t第１キー " + shown_key(wanted[number].first);
-  }
-  if (refused(present[number].second, wanted[number].second)) {
-    line += "\t第２キー " + shown_key(wanted[number].second);
-  }
-  line += "\t; ";
-  line += entry.description;
-  line += '\n';
-  return line;
-}
-
 std::string rewrite_changed_keys(std::string_view present_line, const KeyTable& present,
                                  const KeyTable& wanted, std::string_view given_line) {
   std::string line(present_line);

@@ -30,9 +30,6 @@ std::vector<int> refused_operations(const KeyTable& present, const KeyTable& wan
 // that is not).
 std::pair<KeyFault, KeyFault> refused_key_faults(const KeyTable& present, const KeyTable& wanted, int number);
 
-// One line for an operation's refused keys: " 40:\t第１キー ????\t; ...".
-std::string refused_keys_line(const KeyTable& present, const KeyTable& wanted, int number);
-
 // The key line `present_line`, which holds `present`, with only the digits
 // of the keys that `wanted` changes rewritten; every other byte stays, the
 // case of its digits too. The new digits are those of `given_line` where a

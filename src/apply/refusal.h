@@ -1,19 +1,21 @@
-// Why a run of tembo-apply or tembo-edit writes nothing: the kinds, what
-// each names, and their messages, in one table.
+// Why a run of tembo-apply or tembo-edit writes nothing: the kinds, and
+// what each names. Their messages are made in messages/apply_messages.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "apply/recovery.h"
 #include "definition/reader.h"
+#include "keys/key_code.h"
 #include "keys/notation.h"
-#include "io/ending.h"
 #include "settings/settings_file.h"
 
 namespace tembo {
 
-// What each kind names: `file` first, `other` second, then `more`.
+// What each kind names: `file` first, `other` second, then the fields of
+// its own.
 enum class Refusal {
   NONE,
   CANNOT_OPEN,           // file: cannot be opened or read to its end
@@ -31,23 +33,23 @@ enum class Refusal {
   NO_BASE,               // file (a text taken up again), other (settings): no record of the keys it
                          // was made from
   BASE_DAMAGED,          // file, other: that record is not whole
-  CHANGED_SINCE_TEXT,    // file (keys), other (settings), more: the header's path and time, the file's time
+  CHANGED_SINCE_TEXT,    // file (keys), other (settings), header_path, header_time, file_time
   BACKUP_IN_THE_WAY,     // file: has the backup's name
   ANOTHER_FILE,          // file (as typed), other (as resolved)
   NOT_A_SETTINGS_FILE,   // file (as named), other (the file it leads to)
-  LOCK_HELD,             // file (settings), more: the lock and the files a run left
+  LOCK_HELD,             // file (settings), lock, left_by_run
   LEFT_MIDWAY,           // file (settings), other (backup), left: what a run which ended midway
                          // left, each the only copy of a version
   NOT_WRITABLE,          // file
   HELD,                  // file: another program holds it (Windows)
   CANNOT_REPLACE,        // file
   CANNOT_CREATE,         // a temporary file beside the settings file
-  NO_ROOM,               // file (settings), more: the bytes needed
+  NO_ROOM,               // file (settings), bytes_needed
   BACKUP_NOT_MADE,       // file (backup)
   BACKUP_READ_ONLY,      // file (backup, shown), other (its host path)
   CANNOT_WRITE,          // a temporary file
   CHANGED,               // file: changed since the run read it
-  NOT_RESTORED,          // file (settings), other (backup), more: old content's name, new content's
+  NOT_RESTORED,          // file (settings), other (backup), moved_aside, temporary
 };
 
 // A line of a text as a refusal shows it: its number and the line as read
@@ -60,13 +62,31 @@ struct Place {
   char32_t character = 0;
   KeyFault first_key = KeyFault::NONE;  // why each key is refused
   KeyFault second_key = KeyFault::NONE;
+  // An operation of a key-line file whose keys are refused (line_number
+  // 0): its number, and the keys given for it.
+  int operation = 0;
+  KeyAssignment keys{};
 };
 
 struct Refused {
   Refusal kind = Refusal::NONE;
   std::string file;
   std::string other;
-  std::vector<std::string> more;
+  // CHANGED_SINCE_TEXT: the settings file that the text's header names,
+  // and its last write there; the settings file's last write now.
+  std::string header_path;
+  std::string header_time;
+  std::string file_time;
+  // LOCK_HELD: the lock, and the temporary files beside the settings file
+  // that a run left (what they hold is not looked at without the lock).
+  std::string lock;
+  std::vector<std::string> left_by_run;
+  // NO_ROOM: how many bytes more the disk needs.
+  std::uint64_t bytes_needed = 0;
+  // NOT_RESTORED: the old content's name beside the backup (empty where
+  // the backup alone holds it), and the new content's.
+  std::string moved_aside;
+  std::string temporary;
   std::vector<Place> places;
   std::vector<LeftFileNamed> left;
   KeyLineSearch search = KeyLineSearch::FOUND;
@@ -74,9 +94,6 @@ struct Refused {
   bool kept_by_edit = false;  // CHANGED_SINCE_TEXT: the text carries tembo-edit's record of its keys
   explicit operator bool() const { return kind != Refusal::NONE; }
 };
-
-// The refusal as the user reads it, and its status.
-Failure failure_of(const Refused& refused);
 
 // True when the refusal is about lines of the text, which an edit can mend.
 bool about_the_text(const Refused& refused);

@@ -96,8 +96,8 @@ enum class LockState { TAKEN, FREE, NOT_POSSIBLE };
 
 Refused lock_held(const ApplyFiles& files, const std::string& lock) {
   Refused refused = refusal(Refusal::LOCK_HELD, files.settings.shown);
-  refused.more.push_back(lock);
-  for (const TemporaryFile& left : temporary_files_beside(files.settings.host)) refused.more.push_back(left.path);
+  refused.lock = lock;
+  for (const TemporaryFile& left : temporary_files_beside(files.settings.host)) refused.left_by_run.push_back(left.path);
   return refused;
 }
 
@@ -444,7 +444,7 @@ Refused unusable_keys(const ResolvedPath& file, const KeyTable& present, const W
       const DefinitionSource& source = wanted.reading.sources[number];
       refused.places.push_back({source.line_number, source.line, Unread::NONE, 0, first, second});
     } else {
-      refused.places.push_back({0, refused_keys_line(present, wanted.table, number), Unread::NONE, 0, first, second});
+      refused.places.push_back({0, std::string(), Unread::NONE, 0, first, second, number, wanted.table[number]});
     }
   }
   // In the order of the text; a line names one operation.
@@ -465,7 +465,9 @@ Refused older_header(const ApplyFiles& files, const std::vector<DefinitionHeader
   for (const DefinitionHeader& header : headers) {
     if (header.timestamp == now) continue;
     Refused refused = refusal(Refusal::CHANGED_SINCE_TEXT, files.keys.shown, files.settings.shown);
-    refused.more = {header.path, header.timestamp, now};
+    refused.header_path = header.path;
+    refused.header_time = header.timestamp;
+    refused.file_time = now;
     refused.kept_by_edit = kept_by_edit;
     return refused;
   }
@@ -533,7 +535,7 @@ Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t 
   if (const std::uint64_t needed = space_needed_beside(settings.host, static_cast<std::uint64_t>(size), 2);
       needed != 0) {
     Refused refused = refusal(Refusal::NO_ROOM, settings.shown);
-    refused.more.push_back(std::to_string(needed));
+    refused.bytes_needed = needed;
     return refused;
   }
   return tried ? make_run_names(files, has_older, size, *tried) : Refused();
@@ -609,7 +611,7 @@ Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, cons
   defer_interrupts();
   if (Refused refused = compare_with_copy(settings, copy)) return refused;
   std::string moved_aside;
-  std::vector<std::string> left_over;
+  std::vector<TemporaryFile> left_over;
   switch (const ReplaceFailure result =
               replace_keeping_backup(settings.host, temporary, copy, files.backup.host, moved_aside, left_over)) {
     case ReplaceFailure::NONE:
@@ -619,9 +621,8 @@ Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, cons
       // the run tries again, and names it if it stays.
       made.keep(temporary);
       applied.on_disk = result == ReplaceFailure::NONE;
-      // The older backup, by its name, is no file's copy; the rest are.
-      for (const TemporaryFile& file : temporary_files_beside(settings.host)) {
-        if (std::find(left_over.begin(), left_over.end(), file.path) == left_over.end()) continue;
+      // The older backup is no file's copy; the rest are.
+      for (const TemporaryFile& file : left_over) {
         (file.role == TemporaryRole::OLDER_BACKUP ? applied.older_backup_left : applied.left).push_back(file.path);
       }
       return Refused();
@@ -632,8 +633,8 @@ Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, cons
       made.keep(copy);
       made.keep(temporary);
       Refused refused = refusal(Refusal::NOT_RESTORED, settings.shown, files.backup.shown);
-      refused.more = {moved_aside == files.backup.host ? std::string() : shown_name(moved_aside),
-                      shown_name(temporary)};
+      refused.moved_aside = moved_aside == files.backup.host ? std::string() : shown_name(moved_aside);
+      refused.temporary = shown_name(temporary);
       return refused;
     }
   }

@@ -32,7 +32,7 @@ TEST_F(Replacement, KeepsTheOldContentAsTheBackup) {
     write("NEW", "new");
     if (older_backup) write("TARGET.BAK", "older");
     std::string aside;
-    std::vector<std::string> left;
+    std::vector<TemporaryFile> left;
     EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside, left),
               ReplaceFailure::NONE);
     EXPECT_EQ(read("TARGET.SET"), "new");
@@ -50,7 +50,7 @@ TEST_F(Replacement, FailureLeavesTheTargetAndTheReplacement) {
   // A directory in the backup's place cannot be replaced by a file.
   fs::create_directory(path("TARGET.BAK"));
   std::string aside;
-  std::vector<std::string> left;
+  std::vector<TemporaryFile> left;
   const ReplaceFailure failure =
       replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside, left);
   EXPECT_NE(failure, ReplaceFailure::NONE);
@@ -65,7 +65,7 @@ TEST_F(Replacement, ReplacementThatCannotTakeThePlace) {
   // A directory cannot take the place of a file.
   fs::create_directory(path("NEW"));
   std::string aside;
-  std::vector<std::string> left;
+  std::vector<TemporaryFile> left;
   EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside, left),
             ReplaceFailure::REPLACE);
   EXPECT_EQ(read("TARGET.SET"), "old");
@@ -78,7 +78,7 @@ TEST_F(Replacement, FailureKeepsTheOlderBackup) {
   write("TARGET.BAK", "older");
   fs::create_directory(path("NEW"));
   std::string aside;
-  std::vector<std::string> left;
+  std::vector<TemporaryFile> left;
   EXPECT_EQ(replace_keeping_backup(path("TARGET.SET"), path("NEW"), path("OLD"), path("TARGET.BAK"), aside, left),
             ReplaceFailure::REPLACE);
   EXPECT_EQ(read("TARGET.SET"), "old");

@@ -71,7 +71,7 @@ using ReplaceFileFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID,
 ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, const std::string& target,
                                            const std::string& replacement, const std::string& old_copy,
                                            const std::string& backup, std::string& moved_aside,
-                                           std::vector<std::string>& left_over);
+                                           std::vector<TemporaryFile>& left_over);
 
 // The replacement made of what Windows 95, 98 and Me have, where ReplaceFile
 // is missing or not implemented: the old copy is copied to the backup and
@@ -84,7 +84,7 @@ ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, con
 ReplaceFailure replace_by_copy_and_move(const std::string& target,
                                         const std::string& replacement,
                                         const std::string& old_copy, const std::string& backup,
-                                        std::string& moved_aside, std::vector<std::string>& left_over,
+                                        std::string& moved_aside, std::vector<TemporaryFile>& left_over,
                                         MoveFileFunction move = MoveFileA);
 
 using OpenFileFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);

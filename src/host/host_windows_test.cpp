@@ -74,7 +74,7 @@ class CopyAndMove : public ::testing::Test, protected ScratchFolder {
   }
 
   std::string aside_;
-  std::vector<std::string> left_;
+  std::vector<TemporaryFile> left_;
 };
 
 TEST_F(CopyAndMove, ReplacesAndKeepsTheBackup) {
@@ -153,7 +153,7 @@ TEST_F(CopyAndMove, ReplaceFileThatIsNotImplementedTakesTheOtherPath) {
     write("NEW", "new");
     write("OLD", "old");
     std::string aside;
-    std::vector<std::string> left;
+    std::vector<TemporaryFile> left;
     EXPECT_EQ(replace_keeping_backup_with(replace_file, path("TARGET.SET"), path("NEW"), path("OLD"),
                                           path("TARGET.BAK"), aside, left),
               ReplaceFailure::NONE);

@@ -18,6 +18,12 @@ enum class TemporaryRole {
   OLDER_BACKUP,  // the older backup, moved aside until the target is replaced
 };
 
+// A temporary file beside the target, and what it holds.
+struct TemporaryFile {
+  std::string path;
+  TemporaryRole role = TemporaryRole::COPY;
+};
+
 // First a new file beside the target: created empty for writing, with the
 // target's permissions where the host has them; its name, telling `role`
 // (COPY or NEW), in `temporary`. -1 when it cannot be made.
@@ -42,11 +48,12 @@ enum class ReplaceFailure {
 // `replacement` and `old_copy` still exist, and the target is as it was
 // but for NOT_RESTORED, which only a host without an atomic replacement
 // can give. After a replacement, `left_over` names the files of the
-// moment (the older backup, the target moved aside) that could not be
-// removed; they hold no content that the target or the backup lacks.
+// moment that could not be removed, each with its role: the target moved
+// aside (COPY) holds what the backup holds; the older backup
+// (OLDER_BACKUP) is the only copy of the version before the backup.
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
                                       const std::string& old_copy, const std::string& backup,
-                                      std::string& moved_aside, std::vector<std::string>& left_over);
+                                      std::string& moved_aside, std::vector<TemporaryFile>& left_over);
 
 // What a replacement beside `target` needs, asked without writing anything.
 // `files` new files may be made in its directory (POSIX: the disk has
@@ -64,10 +71,6 @@ bool may_replace_entry(const std::string& host_path);
 
 // The temporary files that runs make beside `target`, as the file system
 // spells them, sorted, each with what its name tells.
-struct TemporaryFile {
-  std::string path;
-  TemporaryRole role = TemporaryRole::COPY;
-};
 std::vector<TemporaryFile> temporary_files_beside(const std::string& target);
 
 // How many bytes more the disk that holds `target` needs for `files` new

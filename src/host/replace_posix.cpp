@@ -152,7 +152,7 @@ void put_back_older_backup(const std::string& stash, const std::string& backup) 
 
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
                                       const std::string& old_copy, const std::string& backup,
-                                      std::string&, std::vector<std::string>& left_over) {
+                                      std::string&, std::vector<TemporaryFile>& left_over) {
   // The copy becomes the backup, so the target is never missing; an older
   // backup waits under a free name until the target is replaced.
   std::string stash;
@@ -166,7 +166,9 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
     put_back_older_backup(stash, backup);
     return ReplaceFailure::REPLACE;
   }
-  if (!stash.empty() && unlink(stash.c_str()) != 0 && errno != ENOENT) left_over.push_back(stash);
+  if (!stash.empty() && unlink(stash.c_str()) != 0 && errno != ENOENT) {
+    left_over.push_back({stash, TemporaryRole::OLDER_BACKUP});
+  }
   // The new names too reach the disk.
   const int directory = open(parent_directory(target).c_str(), O_RDONLY | O_CLOEXEC);
   const bool flushed = directory >= 0 && fsync(directory) == 0;

@@ -71,8 +71,8 @@ bool delete_file(const std::string& path) {
 }
 
 // A file of the moment removed after a replacement, or named as left over.
-void remove_after_replacing(const std::string& path, std::vector<std::string>& left_over) {
-  if (!DeleteFileA(path.c_str()) && exists(path)) left_over.push_back(path);
+void remove_after_replacing(const std::string& path, std::vector<TemporaryFile>& left_over) {
+  if (!DeleteFileA(path.c_str()) && exists(path)) left_over.push_back({path, TemporaryRole::COPY});
 }
 
 // The names' prefixes, each telling what its file holds, in 8.3 names
@@ -203,7 +203,7 @@ int create_file_beside(const std::string& target, std::string& temporary, Tempor
 ReplaceFailure replace_by_copy_and_move(const std::string& target,
                                         const std::string& replacement,
                                         const std::string& old_copy, const std::string& backup,
-                                        std::string& moved_aside, std::vector<std::string>& left_over,
+                                        std::string& moved_aside, std::vector<TemporaryFile>& left_over,
                                         MoveFileFunction move) {
   std::string stash;
   if (is_directory(backup) || !stash_older_backup(backup, stash, move)) return ReplaceFailure::BACKUP;
@@ -231,13 +231,13 @@ ReplaceFailure replace_by_copy_and_move(const std::string& target,
   remove_after_replacing(aside, left_over);
   // The old copy is the run's own, removed again as the run ends.
   DeleteFileA(old_copy.c_str());
-  if (!stash.empty() && !delete_file(stash)) left_over.push_back(stash);
+  if (!stash.empty() && !delete_file(stash)) left_over.push_back({stash, TemporaryRole::OLDER_BACKUP});
   return ReplaceFailure::NONE;
 }
 
 ReplaceFailure replace_keeping_backup(const std::string& target, const std::string& replacement,
                                       const std::string& old_copy, const std::string& backup,
-                                      std::string& moved_aside, std::vector<std::string>& left_over) {
+                                      std::string& moved_aside, std::vector<TemporaryFile>& left_over) {
   static const ReplaceFileFunction replace_file = system_replace_file();
   return replace_keeping_backup_with(replace_file, target, replacement, old_copy, backup, moved_aside, left_over);
 }
@@ -245,7 +245,7 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
 ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, const std::string& target,
                                            const std::string& replacement, const std::string& old_copy,
                                            const std::string& backup, std::string& moved_aside,
-                                           std::vector<std::string>& left_over) {
+                                           std::vector<TemporaryFile>& left_over) {
   // The system's own replacement keeps the target's attributes, and moves
   // its old content to the backup name. An older backup waits under a free
   // name until the target is replaced.
@@ -261,7 +261,7 @@ ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, con
   for (int tries = 1;; ++tries) {
     if (replace_file(target.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
       DeleteFileA(old_copy.c_str());  // the system moved the target itself to the backup
-      if (!stash.empty() && !delete_file(stash)) left_over.push_back(stash);
+      if (!stash.empty() && !delete_file(stash)) left_over.push_back({stash, TemporaryRole::OLDER_BACKUP});
       return ReplaceFailure::NONE;
     }
     error = GetLastError();

@@ -4,15 +4,16 @@
 // from one.
 #include <string>
 
-#include "apply/report.h"
 #include "apply/transaction.h"
 #include "main/front_end.h"
+#include "messages/apply_messages.h"
 #include "messages/messages.h"
 #include "host/console_window.h"
 #include "io/ending.h"
 #include "host/interrupts.h"
 #include "io/output.h"
 #include "host/streams.h"
+#include "words/words.h"
 
 namespace tembo {
 
@@ -23,6 +24,7 @@ constexpr ProgramText TEXT = {"TEMBO-APPLY.EXE", Said::APPLY_TITLE, Said::APPLY_
 }  // namespace
 
 int run_tembo_apply(int argc, char** argv) {
+  choose_language();
   prepare_standard_streams(Carries::WORDS, Carries::WORDS);
   note_console_at_start();
   guard_interrupts(interrupted_message());

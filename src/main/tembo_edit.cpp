@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "apply/report.h"
+#include "messages/apply_messages.h"
 #include "apply/transaction.h"
 #include "edit/base_record.h"
 #include "edit/editor_text.h"

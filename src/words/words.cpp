@@ -25,8 +25,7 @@ const std::vector<Said>& every_said() {
   return every;
 }
 
-Message say_in(Language language, Said said, std::initializer_list<Message> parts) {
-  const std::string_view text = language == Language::JAPANESE ? words_of(said).japanese : words_of(said).english;
+Message fill_in(std::string_view text, std::initializer_list<Message> parts) {
   Message message;
   std::size_t start = 0;
   for (std::size_t at = 0; at < text.size();) {
@@ -44,6 +43,10 @@ Message say_in(Language language, Said said, std::initializer_list<Message> part
     }
   }
   return message + Message(text.substr(start));
+}
+
+Message say_in(Language language, Said said, std::initializer_list<Message> parts) {
+  return fill_in(language == Language::JAPANESE ? words_of(said).japanese : words_of(said).english, parts);
 }
 
 Message say(Said said, std::initializer_list<Message> parts) { return say_in(chosen_language(), said, parts); }

@@ -36,6 +36,10 @@ const std::vector<Said>& every_said();
 // `parts`: the user's own bytes stay told apart from ours.
 Message say(Said said, std::initializer_list<Message> parts = {});
 
+// `text` with {n} replaced by the nth of `parts`, as say does it: the
+// bytes of a double-byte character are never taken for a brace.
+Message fill_in(std::string_view text, std::initializer_list<Message> parts);
+
 // As say, in `language`.
 Message say_in(Language language, Said said, std::initializer_list<Message> parts = {});
 
