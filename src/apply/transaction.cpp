@@ -491,7 +491,7 @@ Refused make_run_names(const ApplyFiles& files, bool has_older, std::int64_t siz
     if (handle < 0) {
       return made < 2 ? refusal(Refusal::CANNOT_CREATE) : refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
     }
-    const bool written = made == 2 || write_file_bytes(handle, bytes.data(), bytes.size());
+    const bool written = made == 2 || write_all(handle, bytes.data(), bytes.size());
     close_file(handle);
     if (!written) return refusal(Refusal::CANNOT_WRITE);
   }
@@ -546,7 +546,7 @@ bool write_replaced(const std::string& copy, std::uint64_t offset, const std::st
   char skipped[KEY_LINE_BYTES];
   const bool written =
       copy_file_bytes(from, to, static_cast<std::int64_t>(offset)) == CopyResult::DONE &&
-      write_file_bytes(to, new_line.data(), new_line.size()) &&
+      write_all(to, new_line.data(), new_line.size()) &&
       read_exactly(from, skipped, sizeof skipped) &&
       copy_file_bytes(from, to, -1) == CopyResult::DONE;
   close_file(from);

@@ -16,10 +16,6 @@ bool write_all(int handle, const char* data, std::size_t size) {
   return true;
 }
 
-bool write_file_bytes(int handle, const char* data, std::size_t size) {
-  return write_all(handle, data, size);
-}
-
 CopyResult copy_file_bytes(int from, int to, std::int64_t count) {
   char block[64 * 1024];
   while (count != 0) {
@@ -29,7 +25,7 @@ CopyResult copy_file_bytes(int from, int to, std::int64_t count) {
     const long got = read_bytes(from, block, want);
     if (got < 0) return CopyResult::READ_FAILED;
     if (got == 0) return count < 0 ? CopyResult::DONE : CopyResult::SHORT;
-    if (!write_file_bytes(to, block, static_cast<std::size_t>(got))) {
+    if (!write_all(to, block, static_cast<std::size_t>(got))) {
       return CopyResult::WRITE_FAILED;
     }
     if (count > 0) count -= got;

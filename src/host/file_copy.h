@@ -9,7 +9,6 @@ namespace tembo {
 
 // Writes all bytes, by the host's raw writes; false when any is refused.
 bool write_all(int handle, const char* data, std::size_t size);
-bool write_file_bytes(int handle, const char* data, std::size_t size);
 
 // Copies `count` bytes from `from` to `to`, or all that is left when
 // `count` is -1. SHORT when fewer bytes are left.

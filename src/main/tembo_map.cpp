@@ -44,7 +44,7 @@ int write_beside_and_open(const ResolvedPath& path, const std::string& page) {
     const int handle = create_new_file(name, taken);
     if (handle < 0 && taken) continue;
     if (handle < 0) end_program("\n" + user_text(shown_name(name)) + " を作成できません。\n", STATUS_ERROR);
-    const bool written = write_file_bytes(handle, text.data(), text.size());
+    const bool written = write_all(handle, text.data(), text.size());
     close_file(handle);
     if (!written) {
       remove_file(name);
