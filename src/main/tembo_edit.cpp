@@ -50,7 +50,7 @@ bool write_whole(const std::string& path, std::string_view bytes) {
   remove_file(path);
   const int handle = create_new_file(path, taken);
   if (handle < 0) return false;
-  const bool written = write_file_bytes(handle, bytes.data(), bytes.size());
+  const bool written = write_all(handle, bytes.data(), bytes.size());
   close_file(handle);
   return written;
 }
@@ -210,7 +210,7 @@ std::string keep_text(const ResolvedPath& settings, const std::string& text) {
       if (taken) continue;
       break;
     }
-    const bool written = write_file_bytes(handle, text.data(), text.size()) && flush_file_to_disk(handle);
+    const bool written = write_all(handle, text.data(), text.size()) && flush_file_to_disk(handle);
     close_file(handle);
     if (written) return path;
     remove_file(path);
