@@ -672,7 +672,7 @@ Refused settings_files(const std::string& typed, const ResolvedPath& named, Appl
     files.settings = ResolvedPath{shown_name(long_path), long_path};
   }
   // The file written must be a settings file by its own name too.
-  if (path_extension(upper_case_bytes(files.settings.host)) != ".SET") {
+  if (!has_settings_extension(files.settings.host)) {
     return refusal(Refusal::NOT_A_SETTINGS_FILE, files.named.shown, files.settings.shown);
   }
   const std::string backup = backup_path(files.settings.host);

@@ -346,13 +346,9 @@ int run_tembo_edit(int argc, char** argv) {
   ask_for_settings_file(argc, argv);
   guard_interrupts(interrupted_message());
   const CommandLine line = parse_command_line(argc, argv, "-y", 1, 2, TEXT);
-  const ResolvedPath named = resolve_settings_file(line.names[0]);
-  if (upper_case_bytes(path_extension(named.host)) != ".SET") {
-    write_error(banner_and_usage(TEXT));
-    return STATUS_ERROR;
-  }
   ApplyRequest request;
-  if (const Refused refused = settings_files(line.names[0], named, request.files)) end_with(failure_of(refused));
+  request.files = open_settings_files(line.names[0], TEXT);
+  const ResolvedPath named = request.files.named;
   // A kept text taken up again applies what the user changed from the keys
   // it was made from, which its record holds.
   const bool resumed = line.names.size() == 2;

@@ -74,7 +74,7 @@ int run_tembo_map(int argc, char** argv) {
   const ResolvedPath path = resolve_existing_file(argv[1], Showing::OWN_NAMES);
   const std::string extension = upper_case_bytes(path_extension(path.host));
   KeyTable table;
-  if (extension == ".SET") {
+  if (has_settings_extension(path.host)) {
     KeyLinePlace key_line;
     const KeyLineSearch search = search_key_line(path.host, key_line);
     if (search != KeyLineSearch::FOUND) end_with(key_line_failure(search, path.shown));
