@@ -65,6 +65,26 @@ CompareResult compare_file_bytes(int a, int b) {
   }
 }
 
+std::string read_whole_file(const std::string& path) {
+  std::string bytes;
+  const int handle = open_for_reading(path);
+  if (handle < 0) return bytes;
+  char block[64 * 1024];
+  for (long count; (count = read_bytes(handle, block, sizeof block)) > 0;) bytes.append(block, count);
+  close_file(handle);
+  return bytes;
+}
+
+bool write_whole_file(const std::string& path, std::string_view bytes) {
+  bool taken = false;
+  remove_file(path);
+  const int handle = create_new_file(path, taken);
+  if (handle < 0) return false;
+  const bool written = write_all(handle, bytes.data(), bytes.size());
+  close_file(handle);
+  return written;
+}
+
 bool read_exactly(int from, char* data, std::size_t size) {
   while (size != 0) {
     const long got = read_bytes(from, data, size);

@@ -9,6 +9,7 @@
 #include "io/ending.h"
 #include "host/files.h"
 #include "io/output.h"
+#include "messages/edit_messages.h"
 #include "messages/messages.h"
 #include "messages/tembo_messages.h"
 #include "host/path.h"
@@ -98,7 +99,7 @@ CommandLine parse_command_line(int argc, char** argv, std::string_view flag, std
 void ask_for_settings_file(int& argc, char**& argv) {
   if (argc != 1 || !on_own_console()) return;
   static std::string chosen;
-  chosen = chosen_file({"キー定義を編集する設定ファイルを選んでください", "設定ファイル", "*.SET"});
+  chosen = chosen_file({settings_file_dialog_title(), settings_file_dialog_kind(), "*.SET"});
   if (chosen.empty()) return;
   static char* arguments[3];
   arguments[0] = argv[0];
