@@ -1162,6 +1162,51 @@ TEST_F(Edit, OperationNamedTwiceOpensTheEditorAgainAtTheFirstLine) {
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
 }
 
+// Under an English locale tembo-edit speaks English: its banner, its
+// questions, where it keeps a text and how to take it up again. The steps
+// run in order on one settings file.
+TEST_F(Edit, SaysItsWordsInEnglishUnderAnEnglishLocale) {
+  const std::string at = own_name(scratch.path());
+  const std::string resume = "To go on editing it: tembo-edit " + at + "/MYKEYS.SET " + at + "/MYKEYS.DEF\n";
+  const std::string gone = script("gone", "rm \"$f\"");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string editor;
+    std::string answers;
+    int status;
+    std::vector<std::string> said;  // in standard error, or for --help in standard output
+  } steps[] = {
+      {"help", {"--help"}, "true", "", 0,
+       {"key definition editor\n\n  Usage: TEMBO-EDIT [-y] settings-file(*.SET)  [kept-text]\n"
+        "         -y  write without asking\n"}},
+      {"an editor that fails", {"MYKEYS.SET"}, "false", "", 255,
+       {"\nThe editor false ended with an error. The settings file is unchanged.\n",
+        "\nThe files that the editor left and the text being edited are in "}},
+      {"an editor that removes the text", {"MYKEYS.SET"}, gone, "", 255,
+       {"/MYKEYS.DEF is gone. The settings file is unchanged.\n"}},
+      {"a change answered no", {"MYKEYS.SET"}, TO_Q, "n\n", 255,
+       {"\nWrite these changes to the settings file? (y/n) \nNothing was written.\n\nThe edited text is kept in " +
+        at + "/MYKEYS.DEF. " + resume}},
+      {"the kept text taken up again and written", {"-y", "MYKEYS.SET", "MYKEYS.DEF"}, "true", "", 0,
+       {"\nThe kept text " + at + "/MYKEYS.DEF is no longer needed and was deleted.\n"}},
+      {"a refused text answered no", {"MYKEYS.SET"}, "sed -i 's/^ 41:\t^G/ 41:\tA/'", "n\n", 255,
+       {"\nEdit it again? (y: edit / n: stop) \nThe edited text is kept in " + at + "/MYKEYS.DEF. " + resume}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    const Result result = edit(step.arguments, step.editor, step.answers, {"LANG=en_US.UTF-8"});
+    EXPECT_EQ(result.status, step.status) << said_text(result.error);
+    const std::string& shown = step.arguments[0] == "--help" ? result.output : result.error;
+    for (const std::string& words : step.said) EXPECT_NE(shown.find(words), std::string::npos) << said_text(shown);
+    // None of tembo-edit's own words in Japanese.
+    for (const char* japanese : {"編集", "残した", "エディタ", "書き込みますか", "確かめずに"}) {
+      EXPECT_EQ(shown.find(said(japanese)), std::string::npos) << japanese << "\n" << said_text(shown);
+    }
+  }
+  EXPECT_EQ(file("MYKEYS.SET"), with_first_key_of_40("1011"));
+}
+
 // The Windows build with a stand-in for the user's editor.
 class WindowsEdit : public ::testing::Test {
  protected:

@@ -32,14 +32,6 @@ Refused refusal(Refusal kind, std::string file = std::string(), std::string othe
   return refused;
 }
 
-// An interrupt waits while the files of a step are made and listed.
-struct InterruptsHeld {
-  InterruptsHeld() { hold_interrupts(); }
-  ~InterruptsHeld() { release_interrupts(); }
-  InterruptsHeld(const InterruptsHeld&) = delete;
-  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-};
-
 // The files that a run makes beside the settings file: each goes when the
 // run ends, unless it has become another file or must stay.
 class RunFiles {
@@ -54,7 +46,7 @@ class RunFiles {
   // Removes every file still listed, the latest first: those that are
   // still there after all (the disk failed) are returned.
   std::vector<std::string> remove_all() {
-    const InterruptsHeld held;
+    const HeldInterrupts held;
     std::vector<std::string> left;
     for (auto at = made_.rbegin(); at != made_.rend(); ++at) {
       FileStamp stamp;
@@ -66,17 +58,11 @@ class RunFiles {
   }
   // A new file beside the settings file, its name telling `role`, or -1.
   int create_beside(const std::string& settings, std::string& path, TemporaryRole role) {
-    const InterruptsHeld held;
-    const int handle = create_file_beside(settings, path, role);
-    if (handle >= 0) listed(path);
-    return handle;
+    return made_and_listed(path, [&] { return create_file_beside(settings, path, role); });
   }
   // The lock, or -1 with `taken` true when it is held.
   int create_lock(const std::string& lock, bool& taken) {
-    const InterruptsHeld held;
-    const int handle = create_new_file(lock, taken);
-    if (handle >= 0) listed(lock);
-    return handle;
+    return made_and_listed(lock, [&] { return create_new_file(lock, taken); });
   }
   // The file is no longer the run's to remove.
   void keep(const std::string& path) {
@@ -85,9 +71,12 @@ class RunFiles {
   }
 
  private:
-  void listed(const std::string& path) {
-    remove_at_exit(path);
-    made_.push_back(path);
+  // The handle of a file that `create` made and that is listed at once, or -1.
+  template <typename Create>
+  int made_and_listed(const std::string& path, Create create) {
+    int handle = -1;
+    if (make_listed(path, [&] { return (handle = create()) >= 0; })) made_.push_back(path);
+    return handle;
   }
   std::vector<std::string> made_;
 };
@@ -493,7 +482,7 @@ Refused make_run_names(const ApplyFiles& files, bool has_older, std::int64_t siz
     if (handle < 0) {
       return made < 2 ? refusal(Refusal::CANNOT_CREATE) : refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
     }
-    const bool written = made == 2 || write_file_bytes(handle, bytes.data(), bytes.size());
+    const bool written = made == 2 || write_all(handle, bytes.data(), bytes.size());
     close_file(handle);
     if (!written) return refusal(Refusal::CANNOT_WRITE);
   }
@@ -548,7 +537,7 @@ bool write_replaced(const std::string& copy, std::uint64_t offset, const std::st
   char skipped[KEY_LINE_BYTES];
   const bool written =
       copy_file_bytes(from, to, static_cast<std::int64_t>(offset)) == CopyResult::DONE &&
-      write_file_bytes(to, new_line.data(), new_line.size()) &&
+      write_all(to, new_line.data(), new_line.size()) &&
       read_exactly(from, skipped, sizeof skipped) &&
       copy_file_bytes(from, to, -1) == CopyResult::DONE;
   close_file(from);
@@ -684,7 +673,7 @@ Refused settings_files(const std::string& typed, const ResolvedPath& named, Appl
     files.settings = ResolvedPath{shown_name(long_path), long_path};
   }
   // The file written must be a settings file by its own name too.
-  if (path_extension(upper_case_bytes(files.settings.host)) != ".SET") {
+  if (!has_settings_extension(files.settings.host)) {
     return refusal(Refusal::NOT_A_SETTINGS_FILE, files.named.shown, files.settings.shown);
   }
   const std::string backup = backup_path(files.settings.host);

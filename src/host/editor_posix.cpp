@@ -40,9 +40,9 @@ extern "C" void pass_sent_to_child(int signal_number, siginfo_t* info, void*) {
 #endif
 }
 
-// Starts `argv` with stdout and stderr on `output` and `error` where they
-// are not -1; -1 when it cannot be started, else its exit status.
-int run_and_wait(const std::vector<std::string>& argv, int output, int error, bool pass_interrupts) {
+// Starts `argv` and waits for it, interrupts passed on to it meanwhile;
+// -1 when it cannot be started, else its exit status.
+int run_and_wait(const std::vector<std::string>& argv) {
   constexpr int TAKEN[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -63,37 +63,31 @@ int run_and_wait(const std::vector<std::string>& argv, int output, int error, bo
   sigset_t mask_before;
   sigemptyset(&taken);
   for (const int number : TAKEN) sigaddset(&taken, number);
-  if (pass_interrupts) {
-    sigprocmask(SIG_BLOCK, &taken, &mask_before);
-    // The child has them: the terminal sends Ctrl-C to it as well, and an
-    // end asked of this program is passed on. Its own status then tells.
-    // One that whoever started this program ignores stays ignored, here
-    // and in the child.
-    sigaction(SIGINT, nullptr, &before_int);
-    sigaction(SIGQUIT, &ignore, &before_quit);
-    sigaction(SIGTERM, nullptr, &before_term);
-    sigaction(SIGHUP, nullptr, &before_hup);
-    sigaction(SIGINT, before_int.sa_handler == SIG_IGN ? &ignore : &pass_sent, nullptr);
-    if (before_term.sa_handler != SIG_IGN) sigaction(SIGTERM, &pass, nullptr);
-    if (before_hup.sa_handler != SIG_IGN) sigaction(SIGHUP, &pass, nullptr);
-  }
+  sigprocmask(SIG_BLOCK, &taken, &mask_before);
+  // The child has them: the terminal sends Ctrl-C to it as well, and an
+  // end asked of this program is passed on. Its own status then tells.
+  // One that whoever started this program ignores stays ignored, here
+  // and in the child.
+  sigaction(SIGINT, nullptr, &before_int);
+  sigaction(SIGQUIT, &ignore, &before_quit);
+  sigaction(SIGTERM, nullptr, &before_term);
+  sigaction(SIGHUP, nullptr, &before_hup);
+  sigaction(SIGINT, before_int.sa_handler == SIG_IGN ? &ignore : &pass_sent, nullptr);
+  if (before_term.sa_handler != SIG_IGN) sigaction(SIGTERM, &pass, nullptr);
+  if (before_hup.sa_handler != SIG_IGN) sigaction(SIGHUP, &pass, nullptr);
   const pid_t child = fork();
   if (child == 0) {
     // As this program was started: an ignored signal stays ignored, and a
     // handler of its own is the default again, already before the program
     // runs, so that the child never acts as this program.
-    if (pass_interrupts) {
-      for (const auto& [number, before] : {std::pair{SIGINT, &before_int}, std::pair{SIGQUIT, &before_quit},
-                                           std::pair{SIGTERM, &before_term}, std::pair{SIGHUP, &before_hup}}) {
-        struct sigaction as_started = *before;
-        if (as_started.sa_handler != SIG_IGN) as_started.sa_handler = SIG_DFL;
-        as_started.sa_flags &= ~SA_SIGINFO;
-        sigaction(number, &as_started, nullptr);
-      }
-      sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+    for (const auto& [number, before] : {std::pair{SIGINT, &before_int}, std::pair{SIGQUIT, &before_quit},
+                                         std::pair{SIGTERM, &before_term}, std::pair{SIGHUP, &before_hup}}) {
+      struct sigaction as_started = *before;
+      if (as_started.sa_handler != SIG_IGN) as_started.sa_handler = SIG_DFL;
+      as_started.sa_flags &= ~SA_SIGINFO;
+      sigaction(number, &as_started, nullptr);
     }
-    if (output >= 0) dup2(output, STDOUT_FILENO);
-    if (error >= 0) dup2(error, STDERR_FILENO);
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
     std::vector<char*> words;
     for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
     words.push_back(nullptr);
@@ -101,23 +95,21 @@ int run_and_wait(const std::vector<std::string>& argv, int output, int error, bo
     _exit(127);
   }
   running_child = child;
-  if (pass_interrupts) sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+  sigprocmask(SIG_SETMASK, &mask_before, nullptr);
   int status = 0;
   pid_t waited_for = -1;
   while (child > 0 && (waited_for = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
   const bool waited = child > 0 && waited_for == child;
   running_child = 0;
-  if (pass_interrupts) {
-    sigaction(SIGINT, &before_int, nullptr);
-    sigaction(SIGQUIT, &before_quit, nullptr);
-    sigaction(SIGTERM, &before_term, nullptr);
-    sigaction(SIGHUP, &before_hup, nullptr);
-  }
+  sigaction(SIGINT, &before_int, nullptr);
+  sigaction(SIGQUIT, &before_quit, nullptr);
+  sigaction(SIGTERM, &before_term, nullptr);
+  sigaction(SIGHUP, &before_hup, nullptr);
   if (!waited) return -1;
   // Ctrl-C, which the terminal sent the editor, ended it: the user's
   // interrupt, as one asked of this program.
-  if (pass_interrupts && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) end_asked = SIGINT;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) end_asked = SIGINT;
   if (!WIFEXITED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
@@ -173,7 +165,7 @@ int run_editor(const std::string& editor, long long line, const std::string& fil
                                    character_type_for_editor() + (plain ? "exec " : "") + editor + " \"$@\"", editor};
   if (line > 0) argv.push_back("+" + std::to_string(line));
   argv.push_back(file);
-  return run_and_wait(argv, -1, -1, true);
+  return run_and_wait(argv);
 }
 
 bool make_private_directory(std::string& path) {

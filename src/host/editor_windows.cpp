@@ -38,38 +38,32 @@ std::string quoted(const std::string& word) {
   return text + "\"";
 }
 
-// Runs `command_line`, waits; its exit code, or -1.
-int run_command_line(std::string command_line, HANDLE output, HANDLE error, bool pass_interrupts) {
+// Runs `command_line` and waits for it, Ctrl-C left to it meanwhile; its
+// exit code, or -1.
+int run_command_line(std::string command_line) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  if (output != INVALID_HANDLE_VALUE) {
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = output;
-    startup.hStdError = error;
-  }
   // Ctrl-C reaches the child, which shares the console, from before it
   // starts: the program ends as interrupted once the child has ended, as
   // it does when Ctrl-C or Ctrl-Break ended the child. (A console editor
   // that reads Ctrl-C as a key makes no interrupt of it; one pressed in
   // the console while Notepad is open is the user's.)
-  if (pass_interrupts) leave_interrupts_to_child(true);
+  leave_interrupts_to_child(true);
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &process)) {
-    if (pass_interrupts) leave_interrupts_to_child(false);
+    leave_interrupts_to_child(false);
     return -1;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
-  const bool asked = pass_interrupts && leave_interrupts_to_child(false);
+  const bool asked = leave_interrupts_to_child(false);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
-  if (asked || (pass_interrupts && code == STATUS_INTERRUPTED)) interrupted_while_editing = true;
+  if (asked || code == STATUS_INTERRUPTED) interrupted_while_editing = true;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return static_cast<int>(code);
 }
-
 
 }  // namespace
 
@@ -82,7 +76,7 @@ int run_editor(const std::string& editor, long long line, const std::string& fil
   std::string command = editor;
   if (line > 0) command += " +" + std::to_string(line);
   command += " " + quoted(file);
-  return run_command_line(command, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, true);
+  return run_command_line(command);
 }
 
 bool make_private_directory(std::string& path) {

@@ -16,10 +16,6 @@ bool write_all(int handle, const char* data, std::size_t size) {
   return true;
 }
 
-bool write_file_bytes(int handle, const char* data, std::size_t size) {
-  return write_all(handle, data, size);
-}
-
 CopyResult copy_file_bytes(int from, int to, std::int64_t count) {
   char block[64 * 1024];
   while (count != 0) {
@@ -29,7 +25,7 @@ CopyResult copy_file_bytes(int from, int to, std::int64_t count) {
     const long got = read_bytes(from, block, want);
     if (got < 0) return CopyResult::READ_FAILED;
     if (got == 0) return count < 0 ? CopyResult::DONE : CopyResult::SHORT;
-    if (!write_file_bytes(to, block, static_cast<std::size_t>(got))) {
+    if (!write_all(to, block, static_cast<std::size_t>(got))) {
       return CopyResult::WRITE_FAILED;
     }
     if (count > 0) count -= got;
@@ -67,6 +63,26 @@ CompareResult compare_file_bytes(int a, int b) {
     }
     if (got_first == 0) return CompareResult::SAME;
   }
+}
+
+std::string read_whole_file(const std::string& path) {
+  std::string bytes;
+  const int handle = open_for_reading(path);
+  if (handle < 0) return bytes;
+  char block[64 * 1024];
+  for (long count; (count = read_bytes(handle, block, sizeof block)) > 0;) bytes.append(block, count);
+  close_file(handle);
+  return bytes;
+}
+
+bool write_whole_file(const std::string& path, std::string_view bytes) {
+  bool taken = false;
+  remove_file(path);
+  const int handle = create_new_file(path, taken);
+  if (handle < 0) return false;
+  const bool written = write_all(handle, bytes.data(), bytes.size());
+  close_file(handle);
+  return written;
 }
 
 bool read_exactly(int from, char* data, std::size_t size) {

@@ -354,7 +354,7 @@ TEST(Interrupted, CopyOpenWhileItIsRemovedIsGone) {
   std::string copy;
   const int handle = create_file_beside(target, copy);
   ASSERT_GE(handle, 0);
-  ASSERT_TRUE(write_file_bytes(handle, "old", 3));
+  ASSERT_TRUE(write_all(handle, "old", 3));
   remove_at_exit(copy);
   remove_leftovers();
   close_file(handle);  // as the program's end closes it

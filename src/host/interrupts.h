@@ -19,6 +19,14 @@ void guard_interrupts(const Message& message);
 // found, is never removed).
 void hold_interrupts();
 void release_interrupts();
+// Interrupts held for a scope: held as it begins, released as it ends.
+class HeldInterrupts {
+ public:
+  HeldInterrupts() { hold_interrupts(); }
+  ~HeldInterrupts() { release_interrupts(); }
+  HeldInterrupts(const HeldInterrupts&) = delete;
+  HeldInterrupts& operator=(const HeldInterrupts&) = delete;
+};
 // From here to the end of the program an interrupt waits, and is dropped
 // when the program ends: what follows is decided whatever the user presses.
 // One that is already ending the program (on Windows, from the console's

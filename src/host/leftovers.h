@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/interrupts.h"
+
 namespace tembo {
 
 // Files of this run that must not outlast it: removed, the latest first,
@@ -12,6 +14,18 @@ namespace tembo {
 // again (its file has become another's).
 void remove_at_exit(const std::string& path);
 void keep_at_exit(const std::string& path);
+
+// Makes a file or a directory by `make`, which names it in `path` and
+// returns true when it made it, and lists it for removal at exit, an
+// interrupt waiting meanwhile: none finds it made and not yet listed, and a
+// name that `make` found taken (another run's) is never listed.
+template <typename Make>
+bool make_listed(const std::string& path, Make make) {
+  const HeldInterrupts held;
+  if (!make()) return false;
+  remove_at_exit(path);
+  return true;
+}
 
 // Removes every file still listed, the latest first. Safe in a signal
 // handler.

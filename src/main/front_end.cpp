@@ -9,10 +9,12 @@
 #include "io/ending.h"
 #include "host/files.h"
 #include "io/output.h"
+#include "messages/apply_messages.h"
 #include "messages/messages.h"
 #include "messages/tembo_messages.h"
 #include "host/path.h"
 #include "host/replace.h"
+#include "settings/settings_file.h"
 
 namespace tembo {
 
@@ -148,6 +150,21 @@ ResolvedPath resolve_existing_file(const char* argument, Showing showing, bool n
 
 ResolvedPath resolve_settings_file(const char* argument) {
   return resolve_file(argument, Showing::OWN_NAMES, true, true);
+}
+
+ApplyFiles open_settings_files(const char* settings, const ProgramText& text, const char* keys) {
+  const ResolvedPath named = resolve_settings_file(settings);
+  ApplyFiles files;
+  if (keys) {
+    files.keys = resolve_existing_file(keys, Showing::OWN_NAMES, true);
+    files.typed_keys = keys;
+  }
+  if (!has_settings_extension(named.host)) {
+    write_error(banner_and_usage(text));
+    exit_process(STATUS_ERROR);
+  }
+  if (const Refused refused = settings_files(settings, named, files)) end_with(failure_of(refused));
+  return files;
 }
 
 void end_unchanged(const Message& message) { end_program(unchanged_message(message), STATUS_ERROR); }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apply/transaction.h"
 #include "host/path.h"
 #include "text/message.h"
 #include "words/words.h"
@@ -71,6 +72,14 @@ ResolvedPath resolve_existing_file(const char* argument, Showing showing = Showi
 // The settings file that tembo-apply or tembo-edit writes, resolved and
 // checked as above; a missing one after any run that holds its lock.
 ResolvedPath resolve_settings_file(const char* argument);
+
+// The files of a run of tembo-apply or tembo-edit on the settings file that
+// `settings` names: resolved as resolve_settings_file does, then the file
+// of keys where `keys` names one (tembo-apply), then the file written
+// (apply/transaction.h). Ends the program with the banner and usage of
+// `text` for a name that is not a settings file's (*.SET), and with the
+// refusal where the file it leads to is not one by its own name.
+ApplyFiles open_settings_files(const char* settings, const ProgramText& text, const char* keys = nullptr);
 
 // Ends the program with `message` and the sentence that says the settings
 // file is unchanged, status 255.

@@ -11,6 +11,7 @@
 #include "messages/tembo_messages.h"
 #include "host/path.h"
 #include "host/streams.h"
+#include "settings/settings_file.h"
 
 namespace tembo {
 
@@ -25,7 +26,7 @@ int run_tembo(int argc, char** argv) {
   }
   const ResolvedPath path = resolve_existing_file(argv[1]);
   const std::string_view extension = path_extension(path.shown);
-  if (extension == ".SET") {
+  if (has_settings_extension(path.host)) {
     if (const KeyLineSearch search = convert_settings_file(path); search != KeyLineSearch::FOUND) {
       end_with(key_line_failure(search, path.shown));
     }

@@ -31,14 +31,7 @@ int run_tembo_apply(int argc, char** argv) {
   const CommandLine line = parse_command_line(argc, argv, "-n", 2, 2, TEXT);
   ApplyRequest request;
   request.dry_run = line.flag;
-  const ResolvedPath named = resolve_settings_file(line.names[0]);
-  request.files.keys = resolve_existing_file(line.names[1], Showing::OWN_NAMES, true);
-  request.files.typed_keys = line.names[1];
-  if (upper_case_bytes(path_extension(named.host)) != ".SET") {
-    write_error(banner_and_usage(TEXT));
-    return STATUS_ERROR;
-  }
-  if (const Refused refused = settings_files(line.names[0], named, request.files)) end_with(failure_of(refused));
+  request.files = open_settings_files(line.names[0], TEXT, line.names[1]);
 
   const ApplyOutcome outcome = apply_keys(request);
   if (!outcome.applied.settled.empty()) write_error(settled_message(request.files, outcome.applied));

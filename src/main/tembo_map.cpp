@@ -44,7 +44,7 @@ PageWritten write_beside_and_open(const ResolvedPath& path, const std::string& p
     const int handle = create_new_file(name, taken);
     if (handle < 0 && taken) continue;
     if (handle < 0) return {PageEnd::CANNOT_CREATE, shown_name(name)};
-    const bool written = write_file_bytes(handle, text.data(), text.size());
+    const bool written = write_all(handle, text.data(), text.size());
     close_file(handle);
     if (!written) {
       remove_file(name);
@@ -70,7 +70,7 @@ int run_tembo_map(int argc, char** argv) {
   const ResolvedPath path = resolve_existing_file(argv[1], Showing::OWN_NAMES);
   const std::string extension = upper_case_bytes(path_extension(path.host));
   KeyTable table;
-  if (extension == ".SET") {
+  if (has_settings_extension(path.host)) {
     KeyLinePlace key_line;
     const KeyLineSearch search = search_key_line(path.host, key_line);
     if (search != KeyLineSearch::FOUND) end_with(key_line_failure(search, path.shown));

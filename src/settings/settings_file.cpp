@@ -5,6 +5,8 @@
 
 namespace tembo {
 
+bool has_settings_extension(std::string_view path) { return upper_case_bytes(path_extension(path)) == ".SET"; }
+
 KeyLineSearch search_key_line(DosTextReader& reader, KeyLinePlace& place) {
   std::string_view piece;
   while (reader.next_piece(SETTINGS_PIECE_BYTES, piece)) {

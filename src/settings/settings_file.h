@@ -25,6 +25,10 @@ struct KeyLinePlace {
 // How looking for the key line ended.
 enum class KeyLineSearch { FOUND, CANNOT_OPEN, MISSING, MALFORMED };
 
+// True when the last component of `path` ends in .SET, in any case: a
+// settings file by its name.
+bool has_settings_extension(std::string_view path);
+
 // Reads pieces from where `reader` stands up to the first that begins with
 // the tag, and no further: FOUND when that line, without its line end, is
 // KEY_LINE_BYTES long. A read error before it counts as CANNOT_OPEN.

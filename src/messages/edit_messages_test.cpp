@@ -1,0 +1,124 @@
+#include "messages/edit_messages.h"
+
+#include <gtest/gtest.h>
+
+#include "words/words.h"
+
+namespace tembo {
+namespace {
+
+// Each test says in the language it sets, and leaves Japanese behind.
+class EditMessages : public ::testing::Test {
+ protected:
+  void TearDown() override { set_language(Language::JAPANESE); }
+};
+
+TEST_F(EditMessages, OnlyYOrYesIsAYes) {
+  const struct {
+    const char* answer;
+    bool yes;
+  } cases[] = {
+      {"y", true},   {"Y", true},    {"yes", true},   {"y\r", true},  {"yes\r\n", true}, {"y\nn", true},
+      {"n", false},  {"", false},    {"\n", false},   {"no", false},  {"yess", false},   {" y", false},
+      {"Yes", false}, {"YES", false}, {"y y", false}, {"n\ny", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_yes(c.answer), c.yes) << '"' << c.answer << '"';
+}
+
+// A sentence says each of its parts in both languages: none is lost in
+// translation.
+TEST_F(EditMessages, EverySentenceHasTheSamePlacesInBothLanguages) {
+  for (const Said said : every_said()) {
+    const std::string japanese =
+        say_in(Language::JAPANESE, said, {"<1>", "<2>", "<3>", "<4>", "<5>", "<6>", "<7>", "<8>", "<9>"}).bytes();
+    const std::string english =
+        say_in(Language::ENGLISH, said, {"<1>", "<2>", "<3>", "<4>", "<5>", "<6>", "<7>", "<8>", "<9>"}).bytes();
+    for (const char* place : {"<1>", "<2>", "<3>", "<4>", "<5>", "<6>", "<7>", "<8>", "<9>"}) {
+      EXPECT_EQ(japanese.find(place) == std::string::npos, english.find(place) == std::string::npos)
+          << english << " " << place;
+    }
+    EXPECT_EQ(english.find('{'), std::string::npos) << english;
+  }
+}
+
+ApplyFiles settings_files_at(const char* settings) {
+  ApplyFiles files;
+  files.named = files.settings = ResolvedPath{settings, settings};
+  return files;
+}
+
+EditOutcome kept_at(const char* kept, KeptBecause because) {
+  EditOutcome outcome;
+  outcome.end = EditEnd::KEPT;
+  outcome.kept = kept;
+  outcome.kept_because = because;
+  return outcome;
+}
+
+// How an edit that was not applied ends, in either language: the kept
+// text named, and the command that takes it up again.
+TEST_F(EditMessages, EndsThatKeepTheText) {
+  EditOutcome failed;
+  failed.end = EditEnd::EDITOR_FAILED;
+  failed.editor = "vi";
+  failed.editor_status = 1;
+  failed.directory = "/t/tembo-edit-x";
+  failed.resumed = "/d/MYKEYS.D01";
+  EditOutcome gone;
+  gone.end = EditEnd::TEXT_REMOVED;
+  gone.text = "/t/tembo-edit-x/MYKEYS.DEF";
+  const struct {
+    const char* name;
+    EditOutcome outcome;
+    int status;
+    const char* japanese;
+    const char* english;
+  } cases[] = {
+      {"answered no", kept_at("/d/MYKEYS.DEF", KeptBecause::NOT_WRITTEN), 255,
+       "\n何も書き込んでいません。\n\n編集したテキストは /d/MYKEYS.DEF に残しました。"
+       "tembo-edit /d/MYKEYS.SET /d/MYKEYS.DEF で続きを編集できます。\n",
+       "\nNothing was written.\n\nThe edited text is kept in /d/MYKEYS.DEF. "
+       "To go on editing it: tembo-edit /d/MYKEYS.SET /d/MYKEYS.DEF\n"},
+      {"a private file not written", kept_at("/d/MY KEYS.D01", KeptBecause::CANNOT_WRITE), 255,
+       "\n一時ファイルに書き込めません。設定ファイルは変更していません。\n\n編集したテキストは /d/MY KEYS.D01 に残しました。"
+       "tembo-edit /d/MYKEYS.SET '/d/MY KEYS.D01' で続きを編集できます。\n",
+       "\nCannot write to a temporary file. The settings file is unchanged.\n\nThe edited text is kept in "
+       "/d/MY KEYS.D01. To go on editing it: tembo-edit /d/MYKEYS.SET '/d/MY KEYS.D01'\n"},
+      {"the editor failed", failed, 255,
+       "\nエディタ vi がエラーで終わりました。設定ファイルは変更していません。\n\n残したテキスト /d/MYKEYS.D01 は"
+       "そのままです。tembo-edit /d/MYKEYS.SET /d/MYKEYS.D01 で続きを編集できます。\n\nエディタが残したファイルと"
+       "編集中のテキストは /t/tembo-edit-x にあります。\n",
+       "\nThe editor vi ended with an error. The settings file is unchanged.\n\nThe kept text /d/MYKEYS.D01 is as "
+       "it was. To go on editing it: tembo-edit /d/MYKEYS.SET /d/MYKEYS.D01\n\nThe files that the editor left and "
+       "the text being edited are in /t/tembo-edit-x.\n"},
+      {"the text removed", gone, 255,
+       "\n編集したテキスト /t/tembo-edit-x/MYKEYS.DEF がなくなりました。設定ファイルは変更していません。\n",
+       "\nThe edited text /t/tembo-edit-x/MYKEYS.DEF is gone. The settings file is unchanged.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Language language : {Language::JAPANESE, Language::ENGLISH}) {
+      set_language(language);
+      const Failure ending = edit_ending(c.outcome, settings_files_at("/d/MYKEYS.SET"));
+      EXPECT_EQ(ending.status, c.status);
+      EXPECT_EQ(ending.message.bytes(), language == Language::JAPANESE ? c.japanese : c.english);
+    }
+  }
+}
+
+TEST_F(EditMessages, InterruptWhileEditingNamesTheText) {
+  const ResolvedPath settings{"/d/MYKEYS.SET", "/d/MYKEYS.SET"};
+  EXPECT_EQ(interrupted_editing_message(settings, "/t/x/MYKEYS.DEF").bytes(),
+            "\n中断しました。設定ファイルは変更していません。編集したテキストは /t/x/MYKEYS.DEF にあります。"
+            "tembo-edit /d/MYKEYS.SET /t/x/MYKEYS.DEF で続きを編集できます。\n");
+  set_language(Language::ENGLISH);
+  EXPECT_EQ(interrupted_editing_message(settings, "/t/x/MYKEYS.DEF").bytes(),
+            "\nInterrupted. The settings file is unchanged. The edited text is in /t/x/MYKEYS.DEF. "
+            "To go on editing it: tembo-edit /d/MYKEYS.SET /t/x/MYKEYS.DEF\n");
+  EXPECT_EQ(question_message(Question::WRITE_CHANGES).bytes(), "\nWrite these changes to the settings file? (y/n) ");
+  EXPECT_EQ(say(Said::EDIT_TITLE).bytes(), "key definition editor");
+  EXPECT_NE(say(Said::EDIT_USAGE).bytes().find("-y  write without asking"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tembo
