@@ -7,7 +7,6 @@
 #include <string>
 
 #include "host/host_windows.h"
-#include "io/output.h"
 #include "host/streams.h"
 
 namespace tembo {

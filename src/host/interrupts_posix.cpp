@@ -10,7 +10,6 @@
 
 #include "host/leftovers.h"
 #include "text/message.h"
-#include "io/output.h"
 #include "host/streams.h"
 
 namespace tembo {

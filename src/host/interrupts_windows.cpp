@@ -8,7 +8,6 @@
 #include "host/host_windows.h"
 #include "host/leftovers.h"
 #include "text/message.h"
-#include "io/output.h"
 #include "host/streams.h"
 
 namespace tembo {
