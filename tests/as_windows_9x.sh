@@ -6,7 +6,7 @@
 #   as_windows_9x.sh PROGRAM.EXE COPY.EXE
 set -eu
 program=$1 copy=$2
-names='ReplaceFileA WriteConsoleW SystemTimeToTzSpecificLocalTime GetConsoleProcessList'
+names='ReplaceFileA WriteConsoleW SystemTimeToTzSpecificLocalTime GetConsoleProcessList GetUserDefaultUILanguage'
 # Each name stands once where the program looks it up, and not at all where
 # it never does (the build drops what a program does not use).
 for name in $names; do
@@ -16,7 +16,8 @@ done
 # The last letter becomes '_': no export of KERNEL32 ends so.
 LC_ALL=C sed -e 's/ReplaceFileA/ReplaceFile_/' -e 's/WriteConsoleW/WriteConsole_/' \
   -e 's/SystemTimeToTzSpecificLocalTime/SystemTimeToTzSpecificLocalTim_/' \
-  -e 's/GetConsoleProcessList/GetConsoleProcessLis_/' "$program" > "$copy"
+  -e 's/GetConsoleProcessList/GetConsoleProcessLis_/' -e 's/GetUserDefaultUILanguage/GetUserDefaultUILanguag_/' \
+  "$program" > "$copy"
 chmod +x "$copy"
 [ "$(wc -c < "$copy")" -eq "$(wc -c < "$program")" ] || { echo "$copy: not the same size"; exit 1; }
 for name in $names; do

@@ -50,6 +50,7 @@ enum class Refusal {
   CANNOT_WRITE,          // a temporary file
   CHANGED,               // file: changed since the run read it
   NOT_RESTORED,          // file (settings), other (backup), moved_aside, temporary
+  KINDS_END,             // no kind: where the list ends, for what goes through every kind
 };
 
 // A line of a text as a refusal shows it: its number and the line as read

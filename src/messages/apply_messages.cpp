@@ -17,10 +17,6 @@ namespace tembo {
 namespace {
 
 // Two sentences of one line: English puts a blank between them.
-Message joined(const Message& first, const Message& second) {
-  return first + (chosen_language() == Language::ENGLISH ? " " : "") + second;
-}
-
 // A line of a list under a message: indented, ended.
 Message item(const Message& text) { return "  " + text + "\n"; }
 
@@ -173,7 +169,8 @@ Message message_of(const Refused& refused) {
   const Message file = user_text(refused.file);
   const Message other = user_text(refused.other);
   switch (refused.kind) {
-    case Refusal::NONE: break;
+    case Refusal::NONE:
+    case Refusal::KINDS_END: break;
     case Refusal::CANNOT_OPEN: return cannot_open(refused.file).message;
     case Refusal::NO_KEY_LINE: return key_line_failure(refused.search, refused.file).message;
     case Refusal::LINE_FAULT: {

@@ -54,6 +54,7 @@ Refused sample(Refusal kind) {
       refused.temporary = "/d/.tbnew-BBBBBB";
       break;
     case Refusal::NONE:
+    case Refusal::KINDS_END:
     case Refusal::CANNOT_OPEN:
     case Refusal::NOT_A_KEY_LINE_FILE:
     case Refusal::TEXT_AFTER_KEY_LINE:
@@ -95,9 +96,9 @@ bool is_ascii(std::string_view bytes) {
   return true;
 }
 
-// The switch in sample() names every kind; NOT_RESTORED is the last.
+// The switch in sample() names every kind.
 TEST_F(ApplyMessages, EveryRefusalIsSaidInBothLanguages) {
-  for (int at = static_cast<int>(Refusal::NONE) + 1; at <= static_cast<int>(Refusal::NOT_RESTORED); ++at) {
+  for (int at = static_cast<int>(Refusal::NONE) + 1; at < static_cast<int>(Refusal::KINDS_END); ++at) {
     const Refused refused = sample(static_cast<Refusal>(at));
     SCOPED_TRACE(at);
     set_language(Language::JAPANESE);

@@ -11,12 +11,6 @@ namespace tembo {
 namespace {
 
 // Two sentences on a line: in English a blank between them.
-Message then(const Message& first, const Message& second) {
-  const std::string bytes = first.bytes();
-  const bool blank = chosen_language() == Language::ENGLISH && !bytes.empty() && bytes.back() != '\n';
-  return first + (blank ? " " : "") + second;
-}
-
 Message name(const std::string& host_path) { return user_text(shown_name(host_path)); }
 
 // How the user takes a kept text up again: whatever changed in the
@@ -28,7 +22,7 @@ Message resume_command(const ResolvedPath& settings, const std::string& kept) {
 
 // "\n編集したテキストは … に残しました。tembo-edit … で続きを編集できます。\n"
 Message kept_message(const ResolvedPath& settings, const std::string& kept) {
-  return "\n" + then(say(Said::EDIT_TEXT_KEPT, {name(kept)}), resume_command(settings, kept)) + "\n";
+  return "\n" + joined(say(Said::EDIT_TEXT_KEPT, {name(kept)}), resume_command(settings, kept)) + "\n";
 }
 
 Message resumed_message(const EditOutcome& outcome) {
@@ -72,7 +66,7 @@ Failure editor_failed_ending(const EditOutcome& outcome, const ApplyFiles& files
     message += kept_message(files.named, outcome.kept);
   } else if (!outcome.resumed.empty()) {
     message += "\n" +
-               then(say(Said::EDIT_KEPT_TEXT_STAYS, {name(outcome.resumed)}),
+               joined(say(Said::EDIT_KEPT_TEXT_STAYS, {name(outcome.resumed)}),
                     resume_command(files.named, outcome.resumed)) +
                "\n";
   }
@@ -95,7 +89,7 @@ bool is_yes(std::string_view answer) {
 
 Message interrupted_editing_message(const ResolvedPath& settings, const std::string& text) {
   return "\n" +
-         then(then(then(say(Said::INTERRUPTED), say(Said::SETTINGS_FILE_UNCHANGED)),
+         joined(joined(joined(say(Said::INTERRUPTED), say(Said::SETTINGS_FILE_UNCHANGED)),
                    say(Said::EDIT_TEXT_IS_AT, {name(text)})),
               resume_command(settings, text)) +
          "\n";

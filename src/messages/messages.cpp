@@ -4,11 +4,14 @@
 
 namespace tembo {
 
-Message unchanged_message(const Message& message) {
-  // English puts a blank between two sentences of a line.
-  const std::string bytes = message.bytes();
+Message joined(const Message& first, const Message& second) {
+  const std::string bytes = first.bytes();
   const bool blank = chosen_language() == Language::ENGLISH && !bytes.empty() && bytes.back() != '\n';
-  return "\n" + message + (blank ? " " : "") + say(Said::SETTINGS_FILE_UNCHANGED) + "\n";
+  return first + (blank ? " " : "") + second;
+}
+
+Message unchanged_message(const Message& message) {
+  return "\n" + joined(message, say(Said::SETTINGS_FILE_UNCHANGED)) + "\n";
 }
 
 Message held_message(std::string_view shown_path) {

@@ -8,6 +8,10 @@
 
 namespace tembo {
 
+// Two sentences on one line: in English a blank between them (none after
+// a line end), in Japanese none.
+Message joined(const Message& first, const Message& second);
+
 // "\n", `message`, "設定ファイルは変更していません。" and "\n": what every
 // failure of tembo-apply and tembo-edit says last.
 Message unchanged_message(const Message& message);

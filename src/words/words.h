@@ -1,6 +1,8 @@
 // Our programs' words (tembo-apply, tembo-edit, tembo-map): each sentence
-// of theirs in Japanese and in English, in one table (catalogue.cpp), and
-// put together from what the rooms below return, in said.cpp.
+// of theirs in Japanese and in English, in one table (catalogue.inc); the
+// messages are put together from them in src/messages. The sentences are
+// compiled into code page 932, as every text of the programs is: a
+// language is written in what code page 932 has (ASCII, Japanese).
 #pragma once
 
 #include <initializer_list>
