@@ -492,6 +492,45 @@ TEST_F(ApplySafety, FileThatCannotBeRemovedAfterTheRunIsNamed) {
   }
 }
 
+// A replacement whose renames fail from its second on (the disk went
+// away) cannot put the older backup back under its name: the run names
+// where it waits, the only copy of that version, and the next run puts it
+// back. From the third on, the backup already holds the copy.
+TEST_F(ApplySafety, ReplacementThatCannotPutTheOlderBackupBackNamesIt) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    int rename;  // the first rename that fails
+    const char* refusal;
+  } cases[] = {
+      {2, "\nバックアップファイル {B} を作成できません。設定ファイルは変更していません。\n"},
+      {3, "\n{S} を置き換えられません。設定ファイルは変更していません。\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rename);
+    remove_all_but("");
+    scratch.write("MY.SET", BEFORE);
+    scratch.write("MY.BAK", "an earlier backup\r\n");
+    scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+    const Result result = run_program(
+        apply_under_strace("rename:error=EIO:when=" + std::to_string(c.rename) + "+", {"MY.SET", "MY.DEF"}),
+        scratch.path(), UNDER_STRACE);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_TRUE(file("MY.SET") == BEFORE);
+    const std::vector<std::string> left = names_left_beside();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(file(left.front()), "an earlier backup\r\n");
+    std::string refusal = c.refusal;
+    refusal.replace(refusal.find('{'), 3, refusal.find("{B}") != std::string::npos ? shown("MY.BAK") : shown("MY.SET"));
+    EXPECT_EQ(result.error, said(refusal + "\nバックアップのさらに前の内容が " + shown(left.front()) +
+                                 " に残りました。ほかにない内容です。次の実行が、残しておく名前を示します。\n"));
+    // The next run puts it back.
+    const Result next = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+    EXPECT_EQ(next.status, 0) << said_text(next.error);
+    EXPECT_TRUE(file("MY.SET") == AFTER_40);
+    EXPECT_EQ(file("MY.BAK"), BEFORE);
+  }
+}
+
 // A dry run makes names to check, and removes them: one that the disk
 // will not remove (the lock, which would stop the next run) is named, as a
 // real run names its own.

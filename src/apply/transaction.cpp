@@ -601,8 +601,14 @@ Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, cons
   if (Refused refused = compare_with_copy(settings, copy)) return refused;
   std::string moved_aside;
   std::vector<TemporaryFile> left_over;
-  switch (const ReplaceFailure result =
-              replace_keeping_backup(settings.host, temporary, copy, files.backup.host, moved_aside, left_over)) {
+  const ReplaceFailure result =
+      replace_keeping_backup(settings.host, temporary, copy, files.backup.host, moved_aside, left_over);
+  // The older backup is no file's copy; the rest are. A replacement that
+  // failed may leave it too, under its waiting name.
+  for (const TemporaryFile& file : left_over) {
+    (file.role == TemporaryRole::OLDER_BACKUP ? applied.older_backup_left : applied.left).push_back(file.path);
+  }
+  switch (result) {
     case ReplaceFailure::NONE:
     case ReplaceFailure::NAMES_NOT_FLUSHED:
       // The new file has the settings file's name now. The copy is the
@@ -610,10 +616,6 @@ Refused replace_key_line(const ApplyFiles& files, const SettingsScan& scan, cons
       // the run tries again, and names it if it stays.
       made.keep(temporary);
       applied.on_disk = result == ReplaceFailure::NONE;
-      // The older backup is no file's copy; the rest are.
-      for (const TemporaryFile& file : left_over) {
-        (file.role == TemporaryRole::OLDER_BACKUP ? applied.older_backup_left : applied.left).push_back(file.path);
-      }
       return Refused();
     case ReplaceFailure::BACKUP: return refusal(Refusal::BACKUP_NOT_MADE, files.backup.shown);
     case ReplaceFailure::REPLACE: return refusal(Refusal::CANNOT_REPLACE, settings.shown);

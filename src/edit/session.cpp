@@ -114,7 +114,12 @@ class Session {
       apply_.dry_run = false;
       const ApplyOutcome applied = apply_keys(apply_);
       if (!applied.applied.settled.empty()) hooks_.settled(applied.applied);
-      if (applied.refused) return keeping(edited, KeptBecause::RUN_REFUSED, applied.refused);
+      if (applied.refused) {
+        // What the run could not remove, or put back, is named with it.
+        EditOutcome outcome = keeping(edited, KeptBecause::RUN_REFUSED, applied.refused);
+        outcome.applied = applied.applied;
+        return outcome;
+      }
       // Another program may have written the same keys meanwhile.
       if (applied.applied.changed.empty()) return no_change(applied.applied);
       remove_private_files();

@@ -81,7 +81,7 @@ struct EditOutcome {
   EditEnd end = EditEnd::NOTHING_TO_APPLY;
   Refused refused;
   std::vector<std::string> left;
-  Applied applied;
+  Applied applied;  // NOTHING_TO_APPLY, APPLIED; KEPT for RUN_REFUSED: what the run left
   KeptBecause kept_because = KeptBecause::TEXT_REFUSED;
   std::string kept;       // KEPT, EDITOR_FAILED: where what the user typed is (host path)
   std::string text;       // TEXT_REMOVED: the text in the private directory

@@ -98,6 +98,18 @@ TEST_F(CopyAndMove, FailureKeepsTheOlderBackup) {
   }
 }
 
+// Where the older backup cannot go back under its name (every move fails
+// from the target's on), its waiting name is left over as what it holds.
+TEST_F(CopyAndMove, OlderBackupThatCannotGoBackIsLeftOver) {
+  write("TARGET.BAK", "older");
+  failing = {2, 3, 4, 5};
+  EXPECT_EQ(replace(), ReplaceFailure::REPLACE);
+  EXPECT_EQ(read("TARGET.SET"), "old");
+  ASSERT_EQ(left_.size(), 1u);
+  EXPECT_EQ(left_.front().role, TemporaryRole::OLDER_BACKUP);
+  EXPECT_EQ(read_file(left_.front().path), "older");
+}
+
 TEST_F(CopyAndMove, OlderBackupGoesBackPastAMomentaryHold) {
   write("TARGET.BAK", "older");
   failing = {2};  // the target aside: the new backup gives way to the older

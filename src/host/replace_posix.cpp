@@ -144,8 +144,13 @@ bool stash_older_backup(const std::string& backup, std::string& stash) {
   return true;
 }
 
-void put_back_older_backup(const std::string& stash, const std::string& backup) {
-  if (!stash.empty()) rename(stash.c_str(), backup.c_str());
+// The older backup back under its name; where it cannot be, its name is
+// left over, the only copy of that version.
+void put_back_older_backup(const std::string& stash, const std::string& backup,
+                           std::vector<TemporaryFile>& left_over) {
+  if (!stash.empty() && rename(stash.c_str(), backup.c_str()) != 0) {
+    left_over.push_back({stash, TemporaryRole::OLDER_BACKUP});
+  }
 }
 
 }  // namespace
@@ -158,12 +163,12 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
   std::string stash;
   if (!stash_older_backup(backup, stash)) return ReplaceFailure::BACKUP;
   if (rename(old_copy.c_str(), backup.c_str()) != 0) {
-    put_back_older_backup(stash, backup);
+    put_back_older_backup(stash, backup, left_over);
     return ReplaceFailure::BACKUP;
   }
   if (rename(replacement.c_str(), target.c_str()) != 0) {
     rename(backup.c_str(), old_copy.c_str());
-    put_back_older_backup(stash, backup);
+    put_back_older_backup(stash, backup, left_over);
     return ReplaceFailure::REPLACE;
   }
   if (!stash.empty() && unlink(stash.c_str()) != 0 && errno != ENOENT) {

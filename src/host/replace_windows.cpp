@@ -110,12 +110,13 @@ bool stash_older_backup(const std::string& backup, std::string& stash, MoveFileF
   return true;
 }
 
-// The older backup back under its name, in place of a new one.
-void put_back_older_backup(const std::string& stash, const std::string& backup,
-                           MoveFileFunction move) {
+// The older backup back under its name, in place of a new one; where it
+// cannot be, its name is left over, the only copy of that version.
+void put_back_older_backup(const std::string& stash, const std::string& backup, MoveFileFunction move,
+                           std::vector<TemporaryFile>& left_over) {
   if (stash.empty()) return;
   delete_file(backup);
-  move(stash.c_str(), backup.c_str());
+  if (!move(stash.c_str(), backup.c_str())) left_over.push_back({stash, TemporaryRole::OLDER_BACKUP});
 }
 
 // The file's content on the disk itself.
@@ -208,7 +209,7 @@ ReplaceFailure replace_by_copy_and_move(const std::string& target,
   std::string stash;
   if (is_directory(backup) || !stash_older_backup(backup, stash, move)) return ReplaceFailure::BACKUP;
   if (!CopyFileA(old_copy.c_str(), backup.c_str(), FALSE) || !flush_named_file(backup)) {
-    put_back_older_backup(stash, backup, move);
+    put_back_older_backup(stash, backup, move, left_over);
     if (stash.empty()) DeleteFileA(backup.c_str());
     return ReplaceFailure::BACKUP;
   }
@@ -217,7 +218,7 @@ ReplaceFailure replace_by_copy_and_move(const std::string& target,
     if (stash.empty()) {
       DeleteFileA(backup.c_str());
     } else {
-      put_back_older_backup(stash, backup, move);
+      put_back_older_backup(stash, backup, move, left_over);
     }
     return ReplaceFailure::REPLACE;
   };
@@ -226,6 +227,7 @@ ReplaceFailure replace_by_copy_and_move(const std::string& target,
   if (!move(replacement.c_str(), target.c_str())) {
     if (move(aside.c_str(), target.c_str())) return undone();
     moved_aside = aside;
+    if (!stash.empty()) left_over.push_back({stash, TemporaryRole::OLDER_BACKUP});
     return ReplaceFailure::NOT_RESTORED;
   }
   remove_after_replacing(aside, left_over);
@@ -270,7 +272,7 @@ ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, con
   }
   switch (error) {
     case ERROR_CALL_NOT_IMPLEMENTED:  // exported, but not on this system
-      put_back_older_backup(stash, backup, move_file);
+      put_back_older_backup(stash, backup, move_file, left_over);
       return replace_by_copy_and_move(target, replacement, old_copy, backup, moved_aside, left_over, move_file);
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
       // The old content is under the backup name only: give the target its
@@ -278,9 +280,10 @@ ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, con
       // is as it should be.
       if (!move_file(backup.c_str(), target.c_str())) {
         moved_aside = backup;
+        if (!stash.empty()) left_over.push_back({stash, TemporaryRole::OLDER_BACKUP});
         return ReplaceFailure::NOT_RESTORED;
       }
-      put_back_older_backup(stash, backup, move_file);
+      put_back_older_backup(stash, backup, move_file, left_over);
       return ReplaceFailure::REPLACE;
     default:
       // A backup made before the failure goes; the target is as it was.
@@ -288,7 +291,7 @@ ReplaceFailure replace_keeping_backup_with(ReplaceFileFunction replace_file, con
         if (stash.empty()) {
           DeleteFileA(backup.c_str());
         } else {
-          put_back_older_backup(stash, backup, move_file);
+          put_back_older_backup(stash, backup, move_file, left_over);
         }
       }
       return ReplaceFailure::REPLACE;

@@ -50,7 +50,7 @@ Failure kept_ending(const EditOutcome& outcome, const ApplyFiles& files) {
       return {"\n" + say(Said::EDIT_NOTHING_WRITTEN) + "\n" + kept, STATUS_ERROR};
     case KeptBecause::RUN_REFUSED: {
       const Failure failure = failure_of(outcome.refused);
-      return {failure.message + kept, failure.status};
+      return {failure.message + left_over_message(outcome.applied) + kept, failure.status};
     }
     case KeptBecause::CANNOT_WRITE:
       return {unchanged_message(say(Said::EDIT_CANNOT_WRITE_TEMPORARY)) + kept, STATUS_ERROR};
