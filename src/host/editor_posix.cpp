@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "text/message.h"
 
 namespace tembo {
 
@@ -194,9 +197,33 @@ std::string shell_word(const std::string& path) {
   // A name not in ASCII may be shown with ? in a code page 932 text.
   const bool ascii = std::all_of(path.begin(), path.end(), [](char byte) { return (byte & 0x80) == 0; });
   if (ascii && path.find_first_of(" \t\n'\"\\$`!&|;<>()*?[]#~{}") == std::string::npos) return path;
-  std::string quoted = "'";
-  for (char byte : path) quoted += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
-  return quoted + "'";
+  // In single quotes, but a byte that begins no UTF-8 character (a name in
+  // code page 932 or EUC-JP) as $'\ooo', as ls quotes it: the word names
+  // the file byte for byte, and shows as what a terminal can show.
+  std::string quoted;
+  bool open = false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(path.data());
+  for (std::size_t at = 0; at < path.size();) {
+    char32_t character = 0;
+    std::size_t length = utf8_character(bytes + at, path.size() - at, character);
+    const bool plain = length != 0 && length != UTF8_CUT_SHORT;
+    if (plain != open) {
+      quoted += "'";
+      open = plain;
+    }
+    if (!plain) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "$'\\%03o'", bytes[at]);
+      quoted += escaped;
+      length = 1;
+    } else if (path[at] == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted.append(path, at, length);
+    }
+    at += length;
+  }
+  return open ? quoted + "'" : quoted;
 }
 
 int end_asked_while_editing() { return end_asked; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "host/editor.h"
 #include "host/files.h"
 #include "host/leftovers.h"
 #include "host/replace.h"
@@ -165,6 +168,36 @@ TEST(MayReplaceEntry, InAStickyDirectoryTheFilesAndTheDirectorysOwnerMay) {
     ASSERT_NE(WEXITSTATUS(status), 100);
     EXPECT_EQ((WEXITSTATUS(status) & 1) != 0, c.may);
     EXPECT_EQ((WEXITSTATUS(status) & 2) != 0, c.may) << "the system's own rename";
+  }
+}
+
+// A name in a command that a message gives is the file's byte for byte
+// once the shell reads it, whatever character set it is in; UTF-8 stays
+// readable in it, other bytes are escaped.
+TEST(ShellWord, GivesEveryNameBackToTheShell) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs bash";
+  const struct {
+    std::string path;
+    bool escaped;  // its bytes past ASCII stand escaped in the word
+  } cases[] = {
+      {"/home/me/MYKEYS.SET", false},
+      {"/home/me/MY KEYS.SET", false},
+      {"/home/me/it's $HOME `x` \\ !.SET", false},
+      {"/home/me/\xe3\x82\xad\xe3\x83\xbc.SET", false},  // キー in UTF-8
+      {"/home/me/\x83\x4c\x81\x5b.SET", true},            // キー in code page 932
+      {"/home/me/\xa5\xad\xa1\xbc's.SET", true},          // キー in EUC-JP, and a quote
+      {"/home/me/caf\xe9.SET", true},
+  };
+  ScratchFolder folder;
+  for (const auto& c : cases) {
+    const std::string word = shell_word(c.path);
+    SCOPED_TRACE(word);
+    const bool ascii = std::all_of(word.begin(), word.end(), [](char byte) { return (byte & 0x80) == 0; });
+    EXPECT_EQ(ascii, c.escaped || c.path.find('\xe3') == std::string::npos);
+    folder.write("word.sh", ("printf %s " + word + " > " + folder.path("out")).c_str());
+    ASSERT_EQ(std::system(("/bin/bash " + folder.path("word.sh")).c_str()), 0);
+    std::ifstream out(folder.path("out"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), c.path);
   }
 }
 #endif
