@@ -30,7 +30,7 @@ class ApplyInEnglish : public ApplyCase {
 };
 
 TEST_F(ApplyInEnglish, UsageAndVersion) {
-  const std::string banner = "TEMBO-APPLY.EXE ver.2.10 ― ATOK9 for WINDOWS key line replacer\n";
+  const std::string banner = "TEMBO-APPLY.EXE ver.2.10 - ATOK9 for WINDOWS key line replacer\n";
   const Result usage = apply({});
   EXPECT_EQ(usage.status, 0);
   EXPECT_EQ(usage.error, said("\n" + banner +

@@ -36,13 +36,15 @@ constexpr std::string_view keyword_version(std::string_view keyword) {
 
 std::string_view version_text() { return keyword_version(REVISION_KEYWORD); }
 
-std::string banner_and_usage(std::string_view program, std::string_view title,
-                             std::string_view usage) {
+std::string banner_and_usage(std::string_view program, std::string_view title, std::string_view usage,
+                             std::string_view dash) {
   std::string text = "\n";
   text += program;
   text += " ver.";
   text += version_text();
-  text += " ― ATOK9 for WINDOWS ";
+  text += " ";
+  text += dash;
+  text += " ATOK9 for WINDOWS ";
   text += title;
   text += "\n\n";
   text += usage;
@@ -50,7 +52,8 @@ std::string banner_and_usage(std::string_view program, std::string_view title,
 }
 
 std::string banner_and_usage(const ProgramText& text) {
-  return banner_and_usage(text.program, say(text.title).bytes(), say(text.usage).bytes());
+  return banner_and_usage(text.program, say(text.title).bytes(), say(text.usage).bytes(),
+                          say(Said::BANNER_DASH).bytes());
 }
 
 bool asks_help_or_version(std::string_view option) {
@@ -62,7 +65,7 @@ void answer_help_or_version(std::string_view option, const ProgramText& text) {
   if (option == "-h" || option == "--help") {
     answer = banner_and_usage(text);
   } else if (option == "--version") {
-    answer = banner_and_usage(text.program, say(text.title).bytes(), "");
+    answer = banner_and_usage(text.program, say(text.title).bytes(), "", say(Said::BANNER_DASH).bytes());
     answer = answer.substr(1, answer.size() - 2);  // the banner's line, its own line end
   } else {
     return;

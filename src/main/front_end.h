@@ -19,8 +19,8 @@ std::string_view version_text();
 
 // The banner of a program, "\nTEMBO.EXE ver.2.10 ― ATOK9 for WINDOWS " and
 // its title, then a blank line, followed by its usage lines.
-std::string banner_and_usage(std::string_view program, std::string_view title,
-                             std::string_view usage);
+std::string banner_and_usage(std::string_view program, std::string_view title, std::string_view usage,
+                             std::string_view dash = "―");
 
 // A program's name and title in its banner, and its usage lines, in the
 // chosen language.
