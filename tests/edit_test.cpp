@@ -85,13 +85,14 @@ TEST_F(Edit, AppliesTheEditedText) {
 // The answer is one line: y, Y or yes, whether the line ends with LF or
 // CR LF (a Windows console, a file of answers from Windows); anything
 // else, or no answer at all, is no.
-TEST_F(Edit, OnlyYOrYesWritesTheChange) {
+TEST_F(Edit, OnlyYOrYesInAnyCaseWritesTheChange) {
   const struct {
     std::string answer;
     bool yes;
   } cases[] = {
       {"y\n", true},   {"y\r\n", true}, {"Y\n", true},  {"Y\r\n", true}, {"yes\n", true}, {"yes\r\n", true},
-      {"n\n", false},  {"\n", false},    {"", false},     {"yess\n", false}, {" y\n", false},
+      {"Yes\r\n", true}, {" y \n", true},
+      {"n\n", false},  {"\n", false},    {"", false},     {"yess\n", false}, {"y y\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("answer \"" + c.answer + "\"");

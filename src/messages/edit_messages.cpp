@@ -4,6 +4,7 @@
 #include "host/editor.h"
 #include "host/path.h"
 #include "messages/messages.h"
+#include "text/ascii.h"
 #include "words/words.h"
 
 namespace tembo {
@@ -80,11 +81,13 @@ Message question_message(Question question) {
 }
 
 bool is_yes(std::string_view answer) {
-  std::string line;
-  for (const char byte : answer.substr(0, answer.find('\n'))) {
-    if (byte != '\r') line += byte;
-  }
-  return line == "y" || line == "Y" || line == "yes";
+  // The first line, without its CR and the blanks around it, in any case.
+  std::string_view line = answer.substr(0, answer.find('\n'));
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+  std::string word;
+  for (const char byte : line) word += ascii_lower(byte);
+  return word == "y" || word == "yes";
 }
 
 Message interrupted_editing_message(const ResolvedPath& settings, const std::string& text) {

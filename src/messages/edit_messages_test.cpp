@@ -13,14 +13,15 @@ class EditMessages : public ::testing::Test {
   void TearDown() override { set_language(Language::JAPANESE); }
 };
 
-TEST_F(EditMessages, OnlyYOrYesIsAYes) {
+TEST_F(EditMessages, YOrYesInAnyCaseIsAYes) {
   const struct {
     const char* answer;
     bool yes;
   } cases[] = {
       {"y", true},   {"Y", true},    {"yes", true},   {"y\r", true},  {"yes\r\n", true}, {"y\nn", true},
-      {"n", false},  {"", false},    {"\n", false},   {"no", false},  {"yess", false},   {" y", false},
-      {"Yes", false}, {"YES", false}, {"y y", false}, {"n\ny", false},
+      {" y", true},  {"y \r\n", true}, {"\tyes", true}, {"Yes", true}, {"YES", true},  {"yEs\r", true},
+      {"n", false},  {"", false},    {"\n", false},   {"no", false},  {"yess", false},   {"y y", false},
+      {"ye", false}, {"n\ny", false}, {"  ", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_yes(c.answer), c.yes) << '"' << c.answer << '"';
 }
