@@ -334,6 +334,22 @@ TEST_F(Edit, KeptTextTakenUpAgainKeepsWhatAnotherProgramChanged) {
   }
 }
 
+// A kept text taken up again, changed and kept once more (answered n),
+// goes for the one kept now, which was made from it: the message says so.
+TEST_F(Edit, KeptTextKeptAgainSaysTheEarlierWent) {
+  ASSERT_EQ(edit({"MYKEYS.SET"}, TO_Q, "n\n").status, 255);
+  const Result again = edit({"MYKEYS.SET", "MYKEYS.DEF"}, "sed -i 's/^ 42:\t^D/ 42:\t^Y/'", "n\n");
+  EXPECT_EQ(again.status, 255) << said_text(again.error);
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/MYKEYS.DEF"));
+  EXPECT_NE(file("MYKEYS.D01").find(cp932(" 42:\t^Y")), std::string::npos);
+  EXPECT_NE(again.error.find(said("に残しました。")), std::string::npos) << said_text(again.error);
+  EXPECT_NE(again.error.find(said("\n前に残したテキスト " + own_name(scratch.path()) +
+                                  "/MYKEYS.DEF は、このテキストの元なので削除しました。\n")),
+            std::string::npos)
+      << said_text(again.error);
+  EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+}
+
 // A kept text goes only while it is the file that the run took up, as it
 // took it up: another run may have applied it and kept another text under
 // its name meanwhile, the user may have changed it, and an editor that

@@ -253,7 +253,9 @@ class Session {
       return resumed->path;
     }
     const std::string kept = keep_text(settings(), text);
-    if (!kept.empty() && replacing && earlier && kept != resumed->path) remove_file(resumed->path);
+    if (!kept.empty() && replacing && earlier && kept != resumed->path && remove_file(resumed->path)) {
+      replaced_earlier_ = true;
+    }
     return kept;
   }
 
@@ -264,6 +266,10 @@ class Session {
     outcome.kept_because = because;
     outcome.refused = refused;
     outcome.kept = keep_edited(edited, true);
+    if (replaced_earlier_) {
+      outcome.resumed = resumed_->path;
+      outcome.resumed_fate = ResumedFate::REPLACED;
+    }
     if (outcome.kept.empty()) {
       outcome.kept = files_.text;
     } else {
@@ -322,6 +328,7 @@ class Session {
   const std::string editor_;
   ApplyRequest apply_;
   std::optional<Resumed> resumed_;
+  bool replaced_earlier_ = false;  // the kept text taken up again went for the one kept now
   KeyTable base_{};  // the keys the text was made from
   KeyTable opened_keys_{};
   PrivateFiles files_;

@@ -75,6 +75,7 @@ enum class ResumedFate {
   CHANGED_SINCE_READ,  // it changed after the session read it: what it holds now was not applied
   NOT_NEEDED,          // it is no longer needed, but stays (read-only, or could not be removed)
   REMOVED,
+  REPLACED,  // KEPT: it went for the text kept now, which was made from it
 };
 
 struct EditOutcome {

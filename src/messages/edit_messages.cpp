@@ -37,12 +37,14 @@ Message resumed_message(const EditOutcome& outcome) {
       return "\n" + say(Said::EDIT_KEPT_TEXT_NOT_NEEDED, {kept}) + "\n";
     case ResumedFate::REMOVED:
       return "\n" + say(Said::EDIT_KEPT_TEXT_REMOVED, {kept}) + "\n";
+    case ResumedFate::REPLACED:
+      return "\n" + say(Said::EDIT_KEPT_TEXT_REPLACED, {kept}) + "\n";
   }
   return Message();
 }
 
 Failure kept_ending(const EditOutcome& outcome, const ApplyFiles& files) {
-  const Message kept = kept_message(files.named, outcome.kept);
+  const Message kept = kept_message(files.named, outcome.kept) + resumed_message(outcome);
   switch (outcome.kept_because) {
     case KeptBecause::TEXT_REFUSED:
       // The refusal was said as the round ended.
