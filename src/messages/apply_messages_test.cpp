@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/replace.h"
 #include "settings/key_line.h"
 #include "words/words.h"
 
@@ -141,8 +142,8 @@ TEST_F(ApplyMessages, SentencesOfALineAreParted) {
   EXPECT_EQ(failure_of(refused).message.bytes(),
             "\nA run that replaced /d/MY.SET ended midway and left the files below. Each holds what no other file "
             "holds: do not delete them. Do as each line says, then run this again.\n"
-            "  /d/.tembo-AAAAAA is the older backup /d/MY.BAK. To give it back its name: "
-            "mv /d/.tembo-AAAAAA /d/MY.B01\n"
+            "  /d/.tembo-AAAAAA is the older backup /d/MY.BAK. To give it back its name: " +
+                command_to_move(refused.left.front().host, refused.left.front().to_host) + "\n"
             "  /d/.tembo-CCCCCC is a copy of the settings file, unlike both the present /d/MY.SET and /d/MY.BAK. "
             "To keep it, give it another name.\n"
             "The settings file is unchanged.\n");

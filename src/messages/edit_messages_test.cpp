@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/editor.h"
 #include "words/words.h"
 
 namespace tembo {
@@ -63,44 +64,47 @@ TEST_F(EditMessages, EndsThatKeepTheText) {
   failed.end = EditEnd::EDITOR_FAILED;
   failed.editor = "vi";
   failed.editor_status = 1;
-  failed.directory = "/t/tembo-edit-x";
-  failed.resumed = "/d/MYKEYS.D01";
+  failed.directory = "/T/TEMBO-EDIT-X";
+  failed.resumed = "/D/MYKEYS.D01";
   EditOutcome gone;
   gone.end = EditEnd::TEXT_REMOVED;
-  gone.text = "/t/tembo-edit-x/MYKEYS.DEF";
+  gone.text = "/T/TEMBO-EDIT-X/MYKEYS.DEF";
+  // Names in capitals show alike on every host; one with a blank is
+  // quoted as the host's shell quotes it.
+  const std::string blank = shell_word("/D/MY KEYS.D01");
   const struct {
     const char* name;
     EditOutcome outcome;
     int status;
-    const char* japanese;
-    const char* english;
+    std::string japanese;
+    std::string english;
   } cases[] = {
-      {"answered no", kept_at("/d/MYKEYS.DEF", KeptBecause::NOT_WRITTEN), 255,
-       "\n何も書き込んでいません。\n\n編集したテキストは /d/MYKEYS.DEF に残しました。"
-       "tembo-edit /d/MYKEYS.SET /d/MYKEYS.DEF で続きを編集できます。\n",
-       "\nNothing was written.\n\nThe edited text is kept in /d/MYKEYS.DEF. "
-       "To go on editing it: tembo-edit /d/MYKEYS.SET /d/MYKEYS.DEF\n"},
-      {"a private file not written", kept_at("/d/MY KEYS.D01", KeptBecause::CANNOT_WRITE), 255,
-       "\n一時ファイルに書き込めません。設定ファイルは変更していません。\n\n編集したテキストは /d/MY KEYS.D01 に残しました。"
-       "tembo-edit /d/MYKEYS.SET '/d/MY KEYS.D01' で続きを編集できます。\n",
+      {"answered no", kept_at("/D/MYKEYS.DEF", KeptBecause::NOT_WRITTEN), 255,
+       "\n何も書き込んでいません。\n\n編集したテキストは /D/MYKEYS.DEF に残しました。"
+       "tembo-edit /D/MYKEYS.SET /D/MYKEYS.DEF で続きを編集できます。\n",
+       "\nNothing was written.\n\nThe edited text is kept in /D/MYKEYS.DEF. "
+       "To go on editing it: tembo-edit /D/MYKEYS.SET /D/MYKEYS.DEF\n"},
+      {"a private file not written", kept_at("/D/MY KEYS.D01", KeptBecause::CANNOT_WRITE), 255,
+       "\n一時ファイルに書き込めません。設定ファイルは変更していません。\n\n編集したテキストは /D/MY KEYS.D01 に残しました。"
+       "tembo-edit /D/MYKEYS.SET " + blank + " で続きを編集できます。\n",
        "\nCannot write to a temporary file. The settings file is unchanged.\n\nThe edited text is kept in "
-       "/d/MY KEYS.D01. To go on editing it: tembo-edit /d/MYKEYS.SET '/d/MY KEYS.D01'\n"},
+       "/D/MY KEYS.D01. To go on editing it: tembo-edit /D/MYKEYS.SET " + blank + "\n"},
       {"the editor failed", failed, 255,
-       "\nエディタ vi がエラーで終わりました。設定ファイルは変更していません。\n\n残したテキスト /d/MYKEYS.D01 は"
-       "そのままです。tembo-edit /d/MYKEYS.SET /d/MYKEYS.D01 で続きを編集できます。\n\nエディタが残したファイルと"
-       "編集中のテキストは /t/tembo-edit-x にあります。\n",
-       "\nThe editor vi ended with an error. The settings file is unchanged.\n\nThe kept text /d/MYKEYS.D01 is as "
-       "it was. To go on editing it: tembo-edit /d/MYKEYS.SET /d/MYKEYS.D01\n\nThe files that the editor left and "
-       "the text being edited are in /t/tembo-edit-x.\n"},
+       "\nエディタ vi がエラーで終わりました。設定ファイルは変更していません。\n\n残したテキスト /D/MYKEYS.D01 は"
+       "そのままです。tembo-edit /D/MYKEYS.SET /D/MYKEYS.D01 で続きを編集できます。\n\nエディタが残したファイルと"
+       "編集中のテキストは /T/TEMBO-EDIT-X にあります。\n",
+       "\nThe editor vi ended with an error. The settings file is unchanged.\n\nThe kept text /D/MYKEYS.D01 is as "
+       "it was. To go on editing it: tembo-edit /D/MYKEYS.SET /D/MYKEYS.D01\n\nThe files that the editor left and "
+       "the text being edited are in /T/TEMBO-EDIT-X.\n"},
       {"the text removed", gone, 255,
-       "\n編集したテキスト /t/tembo-edit-x/MYKEYS.DEF がなくなりました。設定ファイルは変更していません。\n",
-       "\nThe edited text /t/tembo-edit-x/MYKEYS.DEF is gone. The settings file is unchanged.\n"},
+       "\n編集したテキスト /T/TEMBO-EDIT-X/MYKEYS.DEF がなくなりました。設定ファイルは変更していません。\n",
+       "\nThe edited text /T/TEMBO-EDIT-X/MYKEYS.DEF is gone. The settings file is unchanged.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const Language language : {Language::JAPANESE, Language::ENGLISH}) {
       set_language(language);
-      const Failure ending = edit_ending(c.outcome, settings_files_at("/d/MYKEYS.SET"));
+      const Failure ending = edit_ending(c.outcome, settings_files_at("/D/MYKEYS.SET"));
       EXPECT_EQ(ending.status, c.status);
       EXPECT_EQ(ending.message.bytes(), language == Language::JAPANESE ? c.japanese : c.english);
     }
@@ -108,14 +112,14 @@ TEST_F(EditMessages, EndsThatKeepTheText) {
 }
 
 TEST_F(EditMessages, InterruptWhileEditingNamesTheText) {
-  const ResolvedPath settings{"/d/MYKEYS.SET", "/d/MYKEYS.SET"};
-  EXPECT_EQ(interrupted_editing_message(settings, "/t/x/MYKEYS.DEF").bytes(),
-            "\n中断しました。設定ファイルは変更していません。編集したテキストは /t/x/MYKEYS.DEF にあります。"
-            "tembo-edit /d/MYKEYS.SET /t/x/MYKEYS.DEF で続きを編集できます。\n");
+  const ResolvedPath settings{"/D/MYKEYS.SET", "/D/MYKEYS.SET"};
+  EXPECT_EQ(interrupted_editing_message(settings, "/T/X/MYKEYS.DEF").bytes(),
+            "\n中断しました。設定ファイルは変更していません。編集したテキストは /T/X/MYKEYS.DEF にあります。"
+            "tembo-edit /D/MYKEYS.SET /T/X/MYKEYS.DEF で続きを編集できます。\n");
   set_language(Language::ENGLISH);
-  EXPECT_EQ(interrupted_editing_message(settings, "/t/x/MYKEYS.DEF").bytes(),
-            "\nInterrupted. The settings file is unchanged. The edited text is in /t/x/MYKEYS.DEF. "
-            "To go on editing it: tembo-edit /d/MYKEYS.SET /t/x/MYKEYS.DEF\n");
+  EXPECT_EQ(interrupted_editing_message(settings, "/T/X/MYKEYS.DEF").bytes(),
+            "\nInterrupted. The settings file is unchanged. The edited text is in /T/X/MYKEYS.DEF. "
+            "To go on editing it: tembo-edit /D/MYKEYS.SET /T/X/MYKEYS.DEF\n");
   EXPECT_EQ(question_message(Question::WRITE_CHANGES).bytes(), "\nWrite these changes to the settings file? (y/n) ");
   EXPECT_EQ(say(Said::EDIT_TITLE).bytes(), "key definition editor");
   EXPECT_NE(say(Said::EDIT_USAGE).bytes().find("-y  write without asking"), std::string::npos);
