@@ -534,6 +534,33 @@ TEST_F(ApplyAsRoot, RefusesAnAppendOnlyDirectoryBeforeMakingAnything) {
   EXPECT_EQ(file("MY.BAK"), "an older backup");
 }
 
+// An older backup that another user owns is not marked read-only, and no
+// chmod of this user's makes it writable: the advice is to give it another
+// name, not to allow writing.
+TEST_F(ApplyAsRoot, OtherUsersBackupIsToBeRenamed) {
+  if (windows_host()) GTEST_SKIP() << "POSIX owners";
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a file to another user";
+  scratch.write("MY.SET", settings_around(OLD_LINE));
+  scratch.write("MY.BAK", "an older backup");
+  scratch.write("KEY.TXT", NEW_LINE);
+  constexpr uid_t NOBODY = 65534;
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
+  for (const char* name : {"MY.SET", "KEY.TXT"}) ASSERT_EQ(chown((scratch.path() + "/" + name).c_str(), NOBODY, NOBODY), 0);
+  ASSERT_EQ(chmod((scratch.path() + "/MY.BAK").c_str(), 0644), 0);
+  const Result result = run_program({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                     tembo_apply_program(), "MY.SET", "KEY.TXT"},
+                                    scratch.path());
+  if (result.status == 126 || result.status == 127 || result.status == 121) {
+    GTEST_SKIP() << "setpriv, or the program, cannot be run as another user here";
+  }
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.error, said("\nバックアップファイル " + shown("MY.BAK") +
+                               " には書き込みが許可されていません。残しておくなら、別の名前に変えてから、"
+                               "もう一度実行してください。設定ファイルは変更していません。\n"));
+  EXPECT_EQ(file("MY.BAK"), "an older backup");
+  EXPECT_EQ(file("MY.SET"), settings_around(OLD_LINE));
+}
+
 // A small disk of its own (tmpfs, which only root mounts): too few free
 // blocks for the copy and the new file, too few free inodes for them, the
 // lock and an older backup's moment aside, or a disk mounted read-only, are

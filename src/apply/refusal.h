@@ -47,6 +47,7 @@ enum class Refusal {
   NO_ROOM,               // file (settings), bytes_needed
   BACKUP_NOT_MADE,       // file (backup)
   BACKUP_READ_ONLY,      // file (backup, shown), other (its host path)
+  BACKUP_NOT_WRITABLE,   // file (backup): not marked read-only, but not the user's to write (another's)
   CANNOT_WRITE,          // a temporary file
   CHANGED,               // file: changed since the run read it
   NOT_RESTORED,          // file (settings), other (backup), moved_aside, temporary

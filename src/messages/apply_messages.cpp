@@ -207,6 +207,7 @@ Message message_of(const Refused& refused) {
     case Refusal::BACKUP_NOT_MADE: return unchanged_line(Said::BACKUP_NOT_MADE, {file});
     case Refusal::BACKUP_READ_ONLY:
       return unchanged_line(Said::BACKUP_READ_ONLY, {file, user_text(command_to_allow_writing(refused.other))});
+    case Refusal::BACKUP_NOT_WRITABLE: return unchanged_line(Said::BACKUP_NOT_WRITABLE, {file});
     case Refusal::CANNOT_WRITE: return unchanged_line(Said::CANNOT_WRITE);
     case Refusal::CHANGED: return unchanged_line(Said::CHANGED, {file});
     case Refusal::NOT_RESTORED: return not_restored(refused);

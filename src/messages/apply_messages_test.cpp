@@ -72,6 +72,7 @@ Refused sample(Refusal kind) {
     case Refusal::CANNOT_REPLACE:
     case Refusal::CANNOT_CREATE:
     case Refusal::BACKUP_NOT_MADE:
+    case Refusal::BACKUP_NOT_WRITABLE:
     case Refusal::BACKUP_READ_ONLY:
     case Refusal::CANNOT_WRITE:
     case Refusal::CHANGED: break;
