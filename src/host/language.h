@@ -6,9 +6,10 @@
 
 namespace tembo {
 
-// Windows: "ja" where the user's display language is Japanese (the
-// user's locale on Windows 95, 98 and Me, which have no display
-// language), "en" for any other. POSIX: "", the C locale.
+// Windows: the ISO 639 code of the user's display language ("ja", "de";
+// on Windows 95, 98 and Me, which have no display language, the user's
+// locale's; on Windows 95, which names no code, "ja" for Japanese and "en"
+// for any other). POSIX: "", the C locale.
 std::string host_language();
 
 }  // namespace tembo

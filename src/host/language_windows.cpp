@@ -15,6 +15,9 @@ std::string host_language() {
     }
   }
   if (language == 0) language = GetUserDefaultLangID();
+  // Its ISO 639 code; Windows 95 has none to give.
+  char code[16];
+  if (GetLocaleInfoA(MAKELCID(language, SORT_DEFAULT), LOCALE_SISO639LANGNAME, code, sizeof code) > 0) return code;
   return PRIMARYLANGID(language) == LANG_JAPANESE ? "ja" : "en";
 }
 
