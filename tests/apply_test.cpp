@@ -546,19 +546,23 @@ TEST_F(ApplyAsRoot, OtherUsersBackupIsToBeRenamed) {
   constexpr uid_t NOBODY = 65534;
   ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
   for (const char* name : {"MY.SET", "KEY.TXT"}) ASSERT_EQ(chown((scratch.path() + "/" + name).c_str(), NOBODY, NOBODY), 0);
-  ASSERT_EQ(chmod((scratch.path() + "/MY.BAK").c_str(), 0644), 0);
-  const Result result = run_program({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                     tembo_apply_program(), "MY.SET", "KEY.TXT"},
-                                    scratch.path());
-  if (result.status == 126 || result.status == 127 || result.status == 121) {
-    GTEST_SKIP() << "setpriv, or the program, cannot be run as another user here";
+  // Writable by its owner alone, or marked read-only by its owner.
+  for (const mode_t mode : {0644, 0444}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(chmod((scratch.path() + "/MY.BAK").c_str(), mode), 0);
+    const Result result = run_program({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                       tembo_apply_program(), "MY.SET", "KEY.TXT"},
+                                      scratch.path());
+    if (result.status == 126 || result.status == 127 || result.status == 121) {
+      GTEST_SKIP() << "setpriv, or the program, cannot be run as another user here";
+    }
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.error, said("\nバックアップファイル " + shown("MY.BAK") +
+                                 " には書き込みが許可されていません。残しておくなら、別の名前に変えてから、"
+                                 "もう一度実行してください。設定ファイルは変更していません。\n"));
+    EXPECT_EQ(file("MY.BAK"), "an older backup");
+    EXPECT_EQ(file("MY.SET"), settings_around(OLD_LINE));
   }
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.error, said("\nバックアップファイル " + shown("MY.BAK") +
-                               " には書き込みが許可されていません。残しておくなら、別の名前に変えてから、"
-                               "もう一度実行してください。設定ファイルは変更していません。\n"));
-  EXPECT_EQ(file("MY.BAK"), "an older backup");
-  EXPECT_EQ(file("MY.SET"), settings_around(OLD_LINE));
 }
 
 // A small disk of its own (tmpfs, which only root mounts): too few free

@@ -517,12 +517,11 @@ Refused check_replaceable(const ApplyFiles& files, LockState lock, std::int64_t 
   if (lock == LockState::NOT_POSSIBLE) return refusal(Refusal::CANNOT_CREATE);
   if (!may_replace_entry(backup.host)) return refusal(Refusal::BACKUP_NOT_MADE, backup.shown);
   // An older backup that the user made read-only is theirs to keep.
-  if (has_older && is_marked_read_only(backup.host)) {
-    return refusal(Refusal::BACKUP_READ_ONLY, backup.shown, backup.host);
-  }
-  // One that another user owns, or that is immutable: no chmod of the
-  // user's makes it writable.
-  if (has_older && !may_write_file(backup.host)) {
+  if (has_older && (is_marked_read_only(backup.host) || !may_write_file(backup.host))) {
+    // One that another user owns: no chmod of the user's makes it writable.
+    if (is_marked_read_only(backup.host) && may_change_mode(backup.host)) {
+      return refusal(Refusal::BACKUP_READ_ONLY, backup.shown, backup.host);
+    }
     return refusal(Refusal::BACKUP_NOT_WRITABLE, backup.shown);
   }
   // The copy and the new file, each as large as the settings file.

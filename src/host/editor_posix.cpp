@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/code_page.h"
 #include "text/message.h"
 
 namespace tembo {
@@ -195,18 +196,22 @@ std::string private_file_path(const std::string& directory, const std::string& n
 
 std::string shell_word(const std::string& path) {
   // A name not in ASCII may be shown with ? in a code page 932 text.
-  const bool ascii = std::all_of(path.begin(), path.end(), [](char byte) { return (byte & 0x80) == 0; });
-  if (ascii && path.find_first_of(" \t\n'\"\\$`!&|;<>()*?[]#~{}") == std::string::npos) return path;
-  // In single quotes, but a byte that begins no UTF-8 character (a name in
-  // code page 932 or EUC-JP) as $'\ooo', as ls quotes it: the word names
-  // the file byte for byte, and shows as what a terminal can show.
+  const bool printable = std::all_of(path.begin(), path.end(), [](char byte) { return byte >= 0x20 && byte < 0x7F; });
+  if (printable && path.find_first_of(" '\"\\$`!&|;<>()*?[]#~{}") == std::string::npos) return path;
+  // In single quotes, but a control character, and a byte that begins no
+  // UTF-8 character (a name in code page 932 or EUC-JP) or any byte past
+  // ASCII where the locale's character set is not UTF-8, as $'\ooo', as ls
+  // quotes them: the word names the file byte for byte, and shows on any
+  // terminal as what it is.
+  static const bool utf8_locale = locale_charset() == "UTF-8";
   std::string quoted;
   bool open = false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(path.data());
   for (std::size_t at = 0; at < path.size();) {
     char32_t character = 0;
     std::size_t length = utf8_character(bytes + at, path.size() - at, character);
-    const bool plain = length != 0 && length != UTF8_CUT_SHORT;
+    const bool plain = length != 0 && length != UTF8_CUT_SHORT && (utf8_locale || length == 1) &&
+                       character >= 0x20 && character != 0x7F && !(character >= 0x80 && character <= 0x9F);
     if (plain != open) {
       quoted += "'";
       open = plain;

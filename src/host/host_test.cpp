@@ -187,13 +187,14 @@ TEST(ShellWord, GivesEveryNameBackToTheShell) {
       {"/home/me/\x83\x4c\x81\x5b.SET", true},            // キー in code page 932
       {"/home/me/\xa5\xad\xa1\xbc's.SET", true},          // キー in EUC-JP, and a quote
       {"/home/me/caf\xe9.SET", true},
+      {"/home/me/a\x1b[31mRED\r\n\t.SET", true},  // controls stand escaped: a terminal shows them
   };
   ScratchFolder folder;
   for (const auto& c : cases) {
     const std::string word = shell_word(c.path);
     SCOPED_TRACE(word);
-    const bool ascii = std::all_of(word.begin(), word.end(), [](char byte) { return (byte & 0x80) == 0; });
-    EXPECT_EQ(ascii, c.escaped || c.path.find('\xe3') == std::string::npos);
+    const bool printable = std::all_of(word.begin(), word.end(), [](char byte) { return byte >= 0x20 && byte < 0x7F; });
+    EXPECT_EQ(printable, c.escaped || c.path.find('\xe3') == std::string::npos);
     folder.write("word.sh", ("printf %s " + word + " > " + folder.path("out")).c_str());
     ASSERT_EQ(std::system(("/bin/bash " + folder.path("word.sh")).c_str()), 0);
     std::ifstream out(folder.path("out"), std::ios::binary);

@@ -59,6 +59,9 @@ ReplaceFailure replace_keeping_backup(const std::string& target, const std::stri
 // `files` new files may be made in its directory (POSIX: the disk has
 // that many free inodes, where it counts them):
 bool may_create_beside(const std::string& target, int files = 1);
+// The caller may change the file's permissions (POSIX: its owner, or
+// root; Windows: anyone may clear its read-only attribute):
+bool may_change_mode(const std::string& host_path);
 // The caller may write the file (POSIX: write permission, not immutable;
 // Windows: no read-only attribute):
 bool may_write_file(const std::string& host_path);

@@ -87,11 +87,7 @@ std::uint64_t space_needed_beside(const std::string& target, std::uint64_t bytes
   return needed > free_blocks ? (needed - free_blocks) * block : 0;
 }
 
-std::string command_to_allow_writing(const std::string& host_path) {
-  std::string quoted = "'";
-  for (char byte : host_path) quoted += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
-  return "chmod u+w " + quoted + "'";
-}
+std::string command_to_allow_writing(const std::string& host_path) { return "chmod u+w " + shell_word(host_path); }
 
 std::string command_to_move(const std::string& from, const std::string& to) {
   return "mv " + shell_word(from) + " " + shell_word(to);
@@ -194,6 +190,11 @@ bool may_create_beside(const std::string& target, int files) {
 bool is_marked_read_only(const std::string& host_path) {
   struct stat status;
   return stat(host_path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) == 0;
+}
+
+bool may_change_mode(const std::string& host_path) {
+  struct stat status;
+  return geteuid() == 0 || (stat(host_path.c_str(), &status) == 0 && status.st_uid == geteuid());
 }
 
 bool may_write_file(const std::string& host_path) {

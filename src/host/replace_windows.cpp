@@ -304,6 +304,8 @@ bool may_create_beside(const std::string& target, int) {
 
 bool is_marked_read_only(const std::string& host_path) { return !may_write_file(host_path); }
 
+bool may_change_mode(const std::string&) { return true; }
+
 bool may_write_file(const std::string& host_path) {
   const DWORD attributes = GetFileAttributesA(host_path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
