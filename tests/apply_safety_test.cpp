@@ -492,6 +492,31 @@ TEST_F(ApplySafety, FileThatCannotBeRemovedAfterTheRunIsNamed) {
   }
 }
 
+// What a dry run wrote to see that its files fit holds nothing: left by a
+// removal that failed, the next run removes it as such, not as the only
+// copy of a version to keep.
+TEST_F(ApplySafety, CheckFileThatADryRunLeftIsRemovedByTheNextRun) {
+  if (const std::string why = strace_missing(); !why.empty()) GTEST_SKIP() << why;
+  scratch.write("MY.SET", BEFORE);
+  scratch.write("MY.BAK", "an earlier backup\r\n");
+  scratch.write("MY.DEF", "40: ^Q [BS]\r\n");
+  // The copy's name, the third to go.
+  const Result dry = run_program(apply_under_strace("unlink:error=EIO:when=3", {"-n", "MY.SET", "MY.DEF"}),
+                                 scratch.path(), UNDER_STRACE);
+  EXPECT_EQ(dry.status, 0);
+  const std::vector<std::string> left = names_left_beside();
+  ASSERT_EQ(left.size(), 1u);
+  ASSERT_EQ(left.front().rfind(".tembo-", 0), 0u) << left.front();
+  const Result next = run_tembo_apply({"MY.SET", "MY.DEF"}, scratch.path());
+  EXPECT_EQ(next.status, 0) << said_text(next.error);
+  EXPECT_EQ(next.error.find(said("\n途中で終わった実行が残したファイルを片付けました。\n  " + shown(left.front()) +
+                                 " を削除しました（確かめるために作られた、中身のないファイル）。\n")),
+            0u)
+      << said_text(next.error);
+  EXPECT_TRUE(file("MY.SET") == AFTER_40);
+  EXPECT_EQ(names_left_beside(), std::vector<std::string>{});
+}
+
 // A replacement whose renames fail from its second on (the disk went
 // away) cannot put the older backup back under its name: the run names
 // where it waits, the only copy of that version, and the next run puts it
@@ -1113,7 +1138,7 @@ TEST_F(ApplySafety, BackupExtensionFollowsTheCaseOfTheSettingsFiles) {
 // whose name something else has stops both alike.
 TEST_F(ApplySafety, DryAndRealRunsRefuseAlike) {
   const std::string backup_command =
-      windows_host() ? "ATTRIB -R \"" + spelled("MY.BAK") + "\"" : "chmod u+w '" + spelled("MY.BAK") + "'";
+      windows_host() ? "ATTRIB -R \"" + spelled("MY.BAK") + "\"" : "chmod u+w " + spelled("MY.BAK");  // a scratch path needs no quotes
   const struct {
     const char* name;
     std::function<void()> arrange;

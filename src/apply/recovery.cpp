@@ -36,6 +36,8 @@ std::vector<LeftStep> plan_left_files(const LeftState& state) {
       steps[at] = LeftStep::REMOVE_SAME;
     } else if (file.part_of_other) {
       steps[at] = LeftStep::REMOVE_PART;
+    } else if (file.holds_nothing) {
+      steps[at] = LeftStep::REMOVE_BLANK;
     } else if (file.role == TemporaryRole::OLDER_BACKUP) {
       // With no backup, or with the backup the settings file's own copy
       // (whole or broken off), the settings file was not replaced: the

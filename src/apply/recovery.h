@@ -20,6 +20,7 @@ struct LeftFile {
   bool same_as_backup = false;
   bool part_of_other = false;  // its bytes begin the settings file or the backup: a copy
                                // broken off, or empty
+  bool holds_nothing = false;  // every byte NUL: what a dry run writes to check the room
 };
 
 struct LeftState {
@@ -34,6 +35,7 @@ enum class LeftStep {
   REMOVE_NEW,         // new content that never had the settings file's name
   REMOVE_SAME,        // a whole copy of the settings file or of the backup
   REMOVE_PART,        // the start of either, or empty
+  REMOVE_BLANK,       // bytes that hold nothing: a dry run's check
   PUT_BACK_SETTINGS,  // the settings file as it was, where no file has its name
   PUT_BACK_BACKUP,    // the older backup, where no backup is or the backup is the
                       // settings file's copy: the replacement never happened

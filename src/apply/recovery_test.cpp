@@ -16,6 +16,7 @@ LeftFile unique(TemporaryRole role) { return {role, false, false, false}; }
 LeftFile same_as_settings(TemporaryRole role) { return {role, true, false, false}; }
 LeftFile same_as_backup(TemporaryRole role) { return {role, false, true, false}; }
 LeftFile part(TemporaryRole role) { return {role, false, false, true}; }
+LeftFile blank(TemporaryRole role) { return {role, false, false, false, true}; }
 LeftState state(bool settings_exists, bool backup_exists, bool backup_in_settings, std::vector<LeftFile> files) {
   return {settings_exists, backup_exists, backup_in_settings, std::move(files)};
 }
@@ -51,6 +52,8 @@ TEST(PlanLeftFiles, PutsBackWhatIsCertainAndLeavesEveryOnlyCopy) {
        {S::KEEP_COPY}},
       {"two runs' older backups, no backup", state(true, false, false, {unique(OLDER), unique(OLDER)}),
        {S::PUT_BACK_BACKUP, S::KEEP_OLDER_BACKUP}},
+      {"a dry run's check files, which hold nothing", state(true, true, false, {blank(COPY), blank(NEW), blank(OLDER)}),
+       {S::REMOVE_BLANK, S::REMOVE_NEW, S::REMOVE_BLANK}},
       {"nothing left", state(true, true, false, {}), {}},
   };
   for (const auto& c : cases) {

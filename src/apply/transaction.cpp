@@ -118,6 +118,21 @@ Holding held_in(const std::string& file, const std::string& other) {
   return holding;
 }
 
+// True for a file whose every byte is NUL (the copy and the new file that
+// a dry run writes to see that they fit), or that cannot be read whole.
+bool holds_nothing(const std::string& path) {
+  const int handle = open_for_reading(path);
+  if (handle < 0) return false;
+  char block[8192];
+  bool blank = true;
+  long got = 0;
+  while (blank && (got = read_bytes(handle, block, sizeof block)) > 0) {
+    blank = std::all_of(block, block + got, [](char byte) { return byte == '\0'; });
+  }
+  close_file(handle);
+  return blank && got == 0;
+}
+
 // The first of name.B01 to name.B99 that no file has and `taken` does not
 // hold; empty when there is none.
 std::string free_keeping_name(const std::string& settings, const std::vector<LeftFileNamed>& taken) {
@@ -156,6 +171,7 @@ Refused settle_left_files(const ApplyFiles& files, std::vector<LeftFileNamed>& s
     file.same_as_settings = settings_holds == Holding::SAME;
     file.same_as_backup = backup_holds == Holding::SAME;
     file.part_of_other = settings_holds == Holding::START || backup_holds == Holding::START;
+    file.holds_nothing = holds_nothing(left.path);
     in_settings.push_back(settings_holds);
     state.files.push_back(file);
   }
@@ -180,10 +196,11 @@ Refused settle_left_files(const ApplyFiles& files, std::vector<LeftFileNamed>& s
   }
   for (std::size_t at = 0; at < named.size(); ++at) {
     LeftFileNamed& left = named[at];
-    if (left.step != LeftStep::REMOVE_NEW && left.step != LeftStep::REMOVE_SAME && left.step != LeftStep::REMOVE_PART) {
+    if (left.step != LeftStep::REMOVE_NEW && left.step != LeftStep::REMOVE_SAME && left.step != LeftStep::REMOVE_PART &&
+        left.step != LeftStep::REMOVE_BLANK) {
       continue;
     }
-    if (left.step != LeftStep::REMOVE_NEW) {
+    if (left.step == LeftStep::REMOVE_SAME || left.step == LeftStep::REMOVE_PART) {
       left.to_shown = in_settings[at] != Holding::NONE ? files.settings.shown : files.backup.shown;
     }
     // One that cannot be removed stays: its bytes are elsewhere, and the

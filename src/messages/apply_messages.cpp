@@ -258,6 +258,7 @@ Message settled_message(const ApplyFiles& files, const Applied& applied) {
         break;
       case LeftStep::REMOVE_NEW: report += item(say(Said::REMOVED_NEW, {name})); break;
       case LeftStep::REMOVE_SAME: report += item(say(Said::REMOVED_SAME, {name, user_text(left.to_shown)})); break;
+      case LeftStep::REMOVE_BLANK: report += item(say(Said::REMOVED_BLANK, {name})); break;
       default: report += item(say(Said::REMOVED_PART, {name, user_text(left.to_shown)})); break;
     }
   }
