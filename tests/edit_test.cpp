@@ -348,6 +348,17 @@ TEST_F(Edit, KeptTextKeptAgainSaysTheEarlierWent) {
             std::string::npos)
       << said_text(again.error);
   EXPECT_EQ(file("MYKEYS.SET"), SAMPLE);
+  // Changed on the disk meanwhile, it stays with what it holds, and is said
+  // to have changed.
+  const std::string kept = scratch.path() + "/MYKEYS.D01";
+  const Result changed = edit({"MYKEYS.SET", "MYKEYS.D01"},
+                              script("note", "sed -i 's/^ 43:/ 43:/' \"$f\"; printf '; a note\\r\\n' >> " + kept), "n\n");
+  EXPECT_EQ(changed.status, 255) << said_text(changed.error);
+  EXPECT_NE(file("MYKEYS.D01").find("; a note\r\n"), std::string::npos);
+  EXPECT_NE(changed.error.find(said("\n残したテキスト " + own_name(kept) +
+                                    " は、この実行が読んだ後で変わっています。今の内容は書き込んでいません。\n")),
+            std::string::npos)
+      << said_text(changed.error);
 }
 
 // A kept text goes only while it is the file that the run took up, as it

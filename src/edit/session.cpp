@@ -247,7 +247,9 @@ class Session {
   std::string keep_edited(const std::string& edited, bool replacing) {
     const std::string text = with_base_record(text_to_keep(readable_text(edited, files_.charset)), base_);
     const Resumed* resumed = resumed_ ? &*resumed_ : nullptr;
-    const bool earlier = kept_text_now(resumed) == KeptTextNow::AS_READ;
+    const KeptTextNow now = kept_text_now(resumed);
+    earlier_changed_ = now == KeptTextNow::CHANGED;
+    const bool earlier = now == KeptTextNow::AS_READ;
     if (earlier && (edited == files_.opened || resumed->bytes == text)) {
       defer_interrupts();
       return resumed->path;
@@ -266,9 +268,11 @@ class Session {
     outcome.kept_because = because;
     outcome.refused = refused;
     outcome.kept = keep_edited(edited, true);
-    if (replaced_earlier_) {
+    if (replaced_earlier_ || earlier_changed_) {
+      // It went for this one; or it changed since it was read, and stays
+      // with what it holds now.
       outcome.resumed = resumed_->path;
-      outcome.resumed_fate = ResumedFate::REPLACED;
+      outcome.resumed_fate = replaced_earlier_ ? ResumedFate::REPLACED : ResumedFate::CHANGED_SINCE_READ;
     }
     if (outcome.kept.empty()) {
       outcome.kept = files_.text;
@@ -329,6 +333,7 @@ class Session {
   ApplyRequest apply_;
   std::optional<Resumed> resumed_;
   bool replaced_earlier_ = false;  // the kept text taken up again went for the one kept now
+  bool earlier_changed_ = false;   // it changed since it was read: it stays as it is
   KeyTable base_{};  // the keys the text was made from
   KeyTable opened_keys_{};
   PrivateFiles files_;
