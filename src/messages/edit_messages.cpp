@@ -11,7 +11,6 @@ namespace tembo {
 
 namespace {
 
-// Two sentences on a line: in English a blank between them.
 Message name(const std::string& host_path) { return user_text(shown_name(host_path)); }
 
 // How the user takes a kept text up again: whatever changed in the
@@ -56,7 +55,7 @@ Failure kept_ending(const EditOutcome& outcome, const ApplyFiles& files) {
       return {failure.message + left_over_message(outcome.applied) + kept, failure.status};
     }
     case KeptBecause::CANNOT_WRITE:
-      return {unchanged_message(say(Said::EDIT_CANNOT_WRITE_TEMPORARY)) + kept, STATUS_ERROR};
+      return {unchanged_message(say(Said::CANNOT_WRITE)) + kept, STATUS_ERROR};
   }
   return {kept, STATUS_ERROR};
 }
@@ -111,9 +110,9 @@ Failure edit_ending(const EditOutcome& outcome, const ApplyFiles& files) {
               STATUS_ERROR};
     }
     case EditEnd::CANNOT_MAKE_PRIVATE_FILES:
-      return {unchanged_message(say(Said::EDIT_CANNOT_MAKE_TEMPORARY)), STATUS_ERROR};
+      return {unchanged_message(say(Said::CANNOT_CREATE)), STATUS_ERROR};
     case EditEnd::CANNOT_WRITE_TEXT:
-      return {unchanged_message(say(Said::EDIT_CANNOT_WRITE_TEMPORARY)), STATUS_ERROR};
+      return {unchanged_message(say(Said::CANNOT_WRITE)), STATUS_ERROR};
     case EditEnd::EDITOR_NOT_STARTED:
       return {unchanged_message(say(Said::EDIT_CANNOT_START_EDITOR, {user_text(outcome.editor)})), STATUS_ERROR};
     case EditEnd::EDITOR_FAILED:
