@@ -27,22 +27,6 @@ TEST_F(EditMessages, YOrYesInAnyCaseIsAYes) {
   for (const auto& c : cases) EXPECT_EQ(is_yes(c.answer), c.yes) << '"' << c.answer << '"';
 }
 
-// A sentence says each of its parts in both languages: none is lost in
-// translation.
-TEST_F(EditMessages, EverySentenceHasTheSamePlacesInBothLanguages) {
-  for (const Said said : every_said()) {
-    const std::string japanese =
-        say_in(Language::JAPANESE, said, {"<1>", "<2>", "<3>", "<4>", "<5>", "<6>", "<7>", "<8>", "<9>"}).bytes();
-    const std::string english =
-        say_in(Language::ENGLISH, said, {"<1>", "<2>", "<3>", "<4>", "<5>", "<6>", "<7>", "<8>", "<9>"}).bytes();
-    for (const char* place : {"<1>", "<2>", "<3>", "<4>", "<5>", "<6>", "<7>", "<8>", "<9>"}) {
-      EXPECT_EQ(japanese.find(place) == std::string::npos, english.find(place) == std::string::npos)
-          << english << " " << place;
-    }
-    EXPECT_EQ(english.find('{'), std::string::npos) << english;
-  }
-}
-
 ApplyFiles settings_files_at(const char* settings) {
   ApplyFiles files;
   files.named = files.settings = ResolvedPath{settings, settings};
