@@ -243,20 +243,28 @@ class Session {
   // taken up again that this program kept stays where it is when the user
   // changed nothing or it holds the same; `replacing`, it goes once the one
   // that holds more is kept (not where the editor failed: what it saved may
-  // be cut). Empty when it could not be kept.
-  std::string keep_edited(const std::string& edited, bool replacing) {
+  // be cut). Its path, empty when it could not be kept; and what became of
+  // the text taken up again where it is not where it was (REPLACED), or it
+  // changed since it was read and stays as it is.
+  struct Kept {
+    std::string path;
+    ResumedFate earlier = ResumedFate::NONE;
+  };
+  Kept keep_edited(const std::string& edited, bool replacing) {
     const std::string text = with_base_record(text_to_keep(readable_text(edited, files_.charset)), base_);
     const Resumed* resumed = resumed_ ? &*resumed_ : nullptr;
     const KeptTextNow now = kept_text_now(resumed);
-    earlier_changed_ = now == KeptTextNow::CHANGED;
+    Kept kept;
+    if (now == KeptTextNow::CHANGED) kept.earlier = ResumedFate::CHANGED_SINCE_READ;
     const bool earlier = now == KeptTextNow::AS_READ;
     if (earlier && (edited == files_.opened || resumed->bytes == text)) {
       defer_interrupts();
-      return resumed->path;
+      kept.path = resumed->path;
+      return kept;
     }
-    const std::string kept = keep_text(settings(), text);
-    if (!kept.empty() && replacing && earlier && kept != resumed->path && remove_file(resumed->path)) {
-      replaced_earlier_ = true;
+    kept.path = keep_text(settings(), text);
+    if (!kept.path.empty() && replacing && earlier && kept.path != resumed->path && remove_file(resumed->path)) {
+      kept.earlier = ResumedFate::REPLACED;
     }
     return kept;
   }
@@ -267,12 +275,11 @@ class Session {
     EditOutcome outcome = ended(EditEnd::KEPT);
     outcome.kept_because = because;
     outcome.refused = refused;
-    outcome.kept = keep_edited(edited, true);
-    if (replaced_earlier_ || earlier_changed_) {
-      // It went for this one; or it changed since it was read, and stays
-      // with what it holds now.
+    const Kept kept = keep_edited(edited, true);
+    outcome.kept = kept.path;
+    if (kept.earlier != ResumedFate::NONE) {
       outcome.resumed = resumed_->path;
-      outcome.resumed_fate = replaced_earlier_ ? ResumedFate::REPLACED : ResumedFate::CHANGED_SINCE_READ;
+      outcome.resumed_fate = kept.earlier;
     }
     if (outcome.kept.empty()) {
       outcome.kept = files_.text;
@@ -289,7 +296,7 @@ class Session {
     EditOutcome outcome = ended(EditEnd::EDITOR_FAILED);
     outcome.editor = editor_;
     outcome.editor_status = status;
-    if (edited != files_.opened) outcome.kept = keep_edited(edited, false);
+    if (edited != files_.opened) outcome.kept = keep_edited(edited, false).path;
     outcome.directory = files_.directory;
     if (resumed_) outcome.resumed = resumed_->path;
     return outcome;
@@ -332,8 +339,6 @@ class Session {
   const std::string editor_;
   ApplyRequest apply_;
   std::optional<Resumed> resumed_;
-  bool replaced_earlier_ = false;  // the kept text taken up again went for the one kept now
-  bool earlier_changed_ = false;   // it changed since it was read: it stays as it is
   KeyTable base_{};  // the keys the text was made from
   KeyTable opened_keys_{};
   PrivateFiles files_;
