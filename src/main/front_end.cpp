@@ -170,8 +170,6 @@ ApplyFiles open_settings_files(const char* settings, const ProgramText& text, co
   return files;
 }
 
-void end_unchanged(const Message& message) { end_program(unchanged_message(message), STATUS_ERROR); }
-
 void finish_output() {
   if (!flush_output()) end_with(failed_output());
 }

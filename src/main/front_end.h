@@ -81,10 +81,6 @@ ResolvedPath resolve_settings_file(const char* argument);
 // refusal where the file it leads to is not one by its own name.
 ApplyFiles open_settings_files(const char* settings, const ProgramText& text, const char* keys = nullptr);
 
-// Ends the program with `message` and the sentence that says the settings
-// file is unchanged, status 255.
-[[noreturn]] void end_unchanged(const Message& message);
-
 // Flushes standard output. When any write to it failed, the result may be
 // cut short: says so and ends the program with status 255.
 void finish_output();

@@ -16,7 +16,6 @@ namespace tembo {
 
 namespace {
 
-// Two sentences of one line: English puts a blank between them.
 // A line of a list under a message: indented, ended.
 Message item(const Message& text) { return "  " + text + "\n"; }
 
